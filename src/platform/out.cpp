@@ -1,0 +1,72 @@
+#include "platform/out.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+
+namespace tavan {
+
+void installSignalHandling() {
+  // Ignored process-wide: sockets and pipes report EPIPE instead. writeLine raises the signal
+  // itself for standard output, with the default action restored.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+[[noreturn]] void dieOfBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipeOnly;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+  raise(SIGPIPE);
+  _exit(141);  // not reached: the default action ends the process
+}
+}  // namespace
+
+void writeLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text).push_back('\n');
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n < 0 && errno == EPIPE) dieOfBrokenPipe();
+      return;
+    }
+  }
+}
+
+void printLine(std::initializer_list<std::string_view> operands) {
+  std::string line;
+  bool first = true;
+  for (std::string_view op : operands) {
+    if (!first) line.push_back(' ');
+    line.append(op);
+    first = false;
+  }
+  writeLine(line);
+}
+
+std::string systemMessage(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string errorText(std::string_view operation, std::string_view object, int err) {
+  std::string text(operation);
+  text.append(" ").append(object).append(": ").append(systemMessage(err));
+  return text;
+}
+
+}  // namespace tavan

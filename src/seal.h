@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/aead/aead.h"
+#include "report.h"
+
+namespace tavan {
+
+// Seals 16 KiB records with one AEAD, in batches between clock readings, for duration.
+Measurement seal(const aead::Aead& cipher, Nanos duration = testDuration);
+
+}  // namespace tavan
