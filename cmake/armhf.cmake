@@ -13,3 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # Tests and benchmarks of this build run under user-mode emulation.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm-static)
+# pkg-config and FindOpenSSL must see the armhf libcrypto, not the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig)
+set(OPENSSL_CRYPTO_LIBRARY /usr/lib/arm-linux-gnueabihf/libcrypto.a CACHE FILEPATH "armhf libcrypto")
+set(OPENSSL_SSL_LIBRARY /usr/lib/arm-linux-gnueabihf/libssl.a CACHE FILEPATH "armhf libssl")
+set(OPENSSL_INCLUDE_DIR /usr/include CACHE PATH "OpenSSL headers (opensslconf.h comes from the armhf multiarch folder)")
