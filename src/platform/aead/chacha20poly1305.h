@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/aead/aead.h"
+
+namespace tavan::aead {
+
+// ChaCha20-Poly1305 (RFC 8439): 32-byte key, 12-byte nonce, 16-byte tag.
+class ChaCha20Poly1305 final : public Aead {
+ public:
+  // key is 32 bytes; the object keeps its own copy.
+  explicit ChaCha20Poly1305(Bytes key);
+
+  std::size_t nonceSize() const override { return 12; }
+  std::size_t overhead() const override { return 16; }
+  void sealTo(std::uint8_t* out, Bytes nonce, Bytes plaintext, Bytes ad) const override;
+  bool openTo(std::uint8_t* out, Bytes nonce, Bytes sealed, Bytes ad) const override;
+
+ private:
+  std::uint32_t key_[8];
+};
+
+}  // namespace tavan::aead

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace tavan::aead {
+
+// GHASH (NIST SP 800-38D) by table look-up: Shoup's method with 8-bit tables, a byte of the
+// block per look-up, built once per hash key. No carry-less multiplication instructions.
+class Ghash {
+ public:
+  // The running value of one hash, 128 bits with the block's first byte at the top of hi.
+  struct State {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+  };
+
+  explicit Ghash(const std::uint8_t h[16]);
+
+  // Absorbs len bytes; a last partial block is padded with zeros, as GCM pads A and C.
+  void update(State& s, const std::uint8_t* data, std::size_t len) const;
+  // Absorbs the closing block of bit lengths.
+  void lengths(State& s, std::uint64_t adBytes, std::uint64_t textBytes) const;
+  static void store(const State& s, std::uint8_t out[16]);
+
+ private:
+  void multiply(State& s) const;
+
+  // products_[b] = b * H, with b's top bit the lowest power of x.
+  State products_[256];
+};
+
+}  // namespace tavan::aead

@@ -1,0 +1,194 @@
+// The program's AEADs against OpenSSL's EVP ciphers on random keys, nonces, texts and
+// associated data: both must produce the same bytes, and each must open what the other sealed.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <random>
+
+#include "ciphers.h"
+
+namespace tavan::test {
+namespace {
+
+constexpr std::size_t tagSize = 16;
+
+ByteVector evpSeal(const EVP_CIPHER* type, const ByteVector& key, const ByteVector& nonce,
+                   const ByteVector& plain, const ByteVector& ad) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  ByteVector out(plain.size() + tagSize);
+  int n = 0;
+  bool ok = EVP_EncryptInit_ex(ctx, type, nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, 12, nullptr) == 1 &&
+            EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), nonce.data()) == 1;
+  if (ok && !ad.empty()) ok = EVP_EncryptUpdate(ctx, nullptr, &n, ad.data(), static_cast<int>(ad.size())) == 1;
+  if (ok && !plain.empty()) {
+    ok = EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size())) == 1;
+  }
+  ok = ok && EVP_EncryptFinal_ex(ctx, out.data() + plain.size(), &n) == 1 &&
+       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagSize, out.data() + plain.size()) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  EXPECT_TRUE(ok) << "OpenSSL failed to seal";
+  return out;
+}
+
+class Agreement : public testing::TestWithParam<CipherCase> {
+ protected:
+  ByteVector random(std::size_t n) {
+    ByteVector v(n);
+    for (auto& b : v) b = static_cast<std::uint8_t>(rng_());
+    return v;
+  }
+  std::size_t randomSize(std::size_t below) { return rng_() % below; }
+
+  // Checks one random message: our seal equals OpenSSL's, into separate storage at the
+  // given misalignments and in place; we open OpenSSL's output both ways.
+  void checkOne(std::size_t size, std::size_t adSize, std::size_t inShift, std::size_t outShift) {
+    const CipherCase& c = GetParam();
+    SCOPED_TRACE(c.name + " size " + std::to_string(size) + " ad " + std::to_string(adSize) +
+                 " shifts " + std::to_string(inShift) + "," + std::to_string(outShift));
+    const ByteVector key = random(c.keySize), nonce = random(12), plain = random(size),
+                     ad = random(adSize);
+    const auto cipher = c.make(key);
+    const ByteVector expected = evpSeal(c.evp(), key, nonce, plain, ad);
+
+    // Separate, deliberately misaligned input and output.
+    ByteVector in(inShift + size), out(outShift + size + tagSize);
+    if (size) std::memcpy(in.data() + inShift, plain.data(), size);
+    cipher->sealTo(out.data() + outShift, nonce, {in.data() + inShift, size}, ad);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + outShift));
+
+    // In place.
+    ByteVector buffer(outShift + size + tagSize);
+    if (size) std::memcpy(buffer.data() + outShift, plain.data(), size);
+    cipher->sealTo(buffer.data() + outShift, nonce, {buffer.data() + outShift, size}, ad);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin() + outShift));
+
+    ByteVector opened(inShift + size);
+    ASSERT_TRUE(cipher->openTo(opened.data() + inShift, nonce,
+                               {out.data() + outShift, size + tagSize}, ad));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), opened.begin() + inShift));
+
+    ASSERT_TRUE(cipher->openTo(buffer.data() + outShift, nonce,
+                               {buffer.data() + outShift, size + tagSize}, ad));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), buffer.begin() + outShift));
+  }
+
+  std::mt19937 rng_{20240611};
+};
+
+TEST_P(Agreement, EveryLengthUpToOneKibibyteAndAHalf) {
+  for (std::size_t size = 0; size <= 1536; ++size) {
+    checkOne(size, randomSize(70), randomSize(8), randomSize(8));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_P(Agreement, LongRecords) {
+  for (std::size_t size : {2047u, 2048u, 4095u, 4096u, 4097u, 16383u, 16384u, 16385u, 65536u}) {
+    checkOne(size, randomSize(300), randomSize(8), randomSize(8));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_P(Agreement, LongAssociatedData) {
+  for (std::size_t adSize : {255u, 256u, 1000u, 1024u, 16384u}) {
+    checkOne(randomSize(100), adSize, 0, 0);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Any change to the sealed bytes or to the associated data must make opening fail, and a
+// failed opening must leave the destination as it was.
+TEST_P(Agreement, TamperingFailsToOpen) {
+  const CipherCase& c = GetParam();
+  const ByteVector key = random(c.keySize), nonce = random(12), plain = random(100),
+                   ad = random(20);
+  const auto cipher = c.make(key);
+  const ByteVector sealed = evpSeal(c.evp(), key, nonce, plain, ad);
+
+  struct Tamper {
+    const char* what;
+    std::size_t sealedByte;  // or npos
+    std::size_t adByte;      // or npos
+    std::uint8_t bit;
+  };
+  const std::size_t none = ByteVector::size_type(-1);
+  const Tamper tampers[] = {
+      {"first tag byte", plain.size(), none, 0x01},
+      {"last tag byte", plain.size() + 15, none, 0x80},
+      {"first ciphertext byte", 0, none, 0x01},
+      {"last ciphertext byte", plain.size() - 1, none, 0x40},
+      {"associated data", none, 7, 0x02},
+  };
+  for (const Tamper& t : tampers) {
+    SCOPED_TRACE(t.what);
+    ByteVector bad = sealed, badAd = ad;
+    if (t.sealedByte != none) bad[t.sealedByte] ^= t.bit;
+    if (t.adByte != none) badAd[t.adByte] ^= t.bit;
+
+    ByteVector out(plain.size(), 0x5a);
+    EXPECT_FALSE(cipher->openTo(out.data(), nonce, bad, badAd));
+    EXPECT_EQ(out, ByteVector(plain.size(), 0x5a));
+
+    ByteVector inPlace = bad;
+    EXPECT_FALSE(cipher->openTo(inPlace.data(), nonce, inPlace, badAd));
+    EXPECT_EQ(inPlace, bad);
+  }
+
+  ByteVector otherNonce = nonce;
+  otherNonce[11] ^= 1;
+  ByteVector out(plain.size());
+  EXPECT_FALSE(cipher->openTo(out.data(), otherNonce, sealed, ad));
+  EXPECT_FALSE(cipher->openTo(out.data(), nonce, {sealed.data(), sealed.size() - 1}, ad));
+  EXPECT_TRUE(cipher->openTo(out.data(), nonce, sealed, ad));
+}
+
+TEST_P(Agreement, ShorterThanATagFailsToOpen) {
+  const CipherCase& c = GetParam();
+  const auto cipher = c.make(random(c.keySize));
+  const ByteVector nonce = random(12), sealed = random(tagSize);
+  std::uint8_t out[tagSize];
+  for (std::size_t n = 0; n < tagSize; ++n) {
+    EXPECT_FALSE(cipher->openTo(out, nonce, {sealed.data(), n}, {})) << n << " bytes";
+  }
+}
+
+// Nonce size, overhead and the sealing that appends to a buffer.
+TEST_P(Agreement, SealAppendsToTheBuffer) {
+  const CipherCase& c = GetParam();
+  const ByteVector key = random(c.keySize), nonce = random(12), plain = random(333);
+  const auto cipher = c.make(key);
+  EXPECT_EQ(cipher->nonceSize(), 12u);
+  EXPECT_EQ(cipher->overhead(), tagSize);
+
+  Buffer dst;
+  const std::uint8_t head[3] = {1, 2, 3};
+  std::memcpy(dst.extend(3), head, 3);
+  cipher->seal(dst, nonce, plain, {});
+  const ByteVector expected = evpSeal(c.evp(), key, nonce, plain, {});
+  ASSERT_EQ(dst.size(), 3 + expected.size());
+  EXPECT_TRUE(std::equal(head, head + 3, dst.data()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dst.data() + 3));
+}
+
+// The object keeps its own copy of the key: changing the caller's key afterwards changes
+// nothing.
+TEST_P(Agreement, KeyIsCopiedAtConstruction) {
+  const CipherCase& c = GetParam();
+  const ByteVector key = random(c.keySize), nonce = random(12), plain = random(64);
+  ByteVector callersKey = key;
+  const auto cipher = c.make(callersKey);
+  std::fill(callersKey.begin(), callersKey.end(), 0);
+  ByteVector out(plain.size() + tagSize);
+  cipher->sealTo(out.data(), nonce, plain, {});
+  EXPECT_EQ(out, evpSeal(c.evp(), key, nonce, plain, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ciphers, Agreement, testing::ValuesIn(cipherCases()),
+                         [](const testing::TestParamInfo<CipherCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace tavan::test
