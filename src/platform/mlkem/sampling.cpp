@@ -1,0 +1,77 @@
+#include "platform/mlkem/sampling.h"
+
+#include "platform/mlkem/keccak.h"
+
+namespace tavan::mlkem {
+namespace {
+
+// Three blocks give 336 candidates, enough for 256 coefficients in all but about one case in
+// a hundred; further blocks come one at a time. Each block is a whole number of 3-byte pairs.
+constexpr int firstBlocks = 3;
+static_assert(keccak::Shake128::rate % 3 == 0);
+
+// Takes candidates from buf while fewer than 256 are kept; returns the new count. The data
+// come from the public seed, so the branches on them reveal nothing secret.
+int parse(const std::uint8_t* buf, int len, Poly& p, int count) {
+  int pos = 0;
+  // Two candidates per step without a branch on either while at least two places are free.
+  while (count <= degree - 2 && pos + 3 <= len) {
+    const std::uint32_t b0 = buf[pos], b1 = buf[pos + 1], b2 = buf[pos + 2];
+    pos += 3;
+    const std::uint32_t d1 = b0 | ((b1 & 0x0f) << 8);
+    const std::uint32_t d2 = (b1 >> 4) | (b2 << 4);
+    p.c[count] = static_cast<std::int16_t>(d1);
+    count += d1 < static_cast<std::uint32_t>(q);
+    p.c[count] = static_cast<std::int16_t>(d2);
+    count += d2 < static_cast<std::uint32_t>(q);
+  }
+  while (count < degree && pos + 3 <= len) {
+    const std::uint32_t b0 = buf[pos], b1 = buf[pos + 1], b2 = buf[pos + 2];
+    pos += 3;
+    const std::uint32_t d1 = b0 | ((b1 & 0x0f) << 8);
+    const std::uint32_t d2 = (b1 >> 4) | (b2 << 4);
+    if (d1 < static_cast<std::uint32_t>(q)) p.c[count++] = static_cast<std::int16_t>(d1);
+    if (d2 < static_cast<std::uint32_t>(q) && count < degree) {
+      p.c[count++] = static_cast<std::int16_t>(d2);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+void sampleNtt(const std::uint8_t rho[32], std::uint8_t x, std::uint8_t y, Poly& p) {
+  keccak::Shake128 xof;
+  xof.absorb({rho, 32});
+  const std::uint8_t xy[2] = {x, y};
+  xof.absorb(xy);
+  std::uint8_t buf[firstBlocks * keccak::Shake128::rate];
+  xof.squeeze(buf);
+  int count = parse(buf, sizeof buf, p, 0);
+  while (count < degree) {
+    xof.squeeze({buf, keccak::Shake128::rate});
+    count = parse(buf, keccak::Shake128::rate, p, count);
+  }
+}
+
+// Each coefficient is (a0 + a1) - (b0 + b1) of four consecutive bits; eight per 32-bit word.
+void sampleNoise(const std::uint8_t sigma[32], std::uint8_t n, Poly& p) {
+  keccak::Shake256 prf;
+  prf.absorb({sigma, 32});
+  prf.absorb({&n, 1});
+  std::uint8_t buf[128];
+  prf.squeeze(buf);
+  for (int i = 0; i < degree / 8; ++i) {
+    const std::uint32_t w = static_cast<std::uint32_t>(buf[4 * i]) |
+                            static_cast<std::uint32_t>(buf[4 * i + 1]) << 8 |
+                            static_cast<std::uint32_t>(buf[4 * i + 2]) << 16 |
+                            static_cast<std::uint32_t>(buf[4 * i + 3]) << 24;
+    const std::uint32_t t = (w & 0x55555555u) + ((w >> 1) & 0x55555555u);
+    for (int j = 0; j < 8; ++j) {
+      const std::int32_t a = (t >> (4 * j)) & 3, b = (t >> (4 * j + 2)) & 3;
+      p.c[8 * i + j] = static_cast<std::int16_t>(a - b);
+    }
+  }
+}
+
+}  // namespace tavan::mlkem

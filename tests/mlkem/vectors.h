@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reading the shared test vectors.
+namespace tavan::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The path of a file under the vector folder, e.g. vectorPath("mlkem/x.json").
+std::string vectorPath(const std::string& name);
+// The whole file; fails the current test (and returns empty) if it cannot be read.
+std::string readFile(const std::string& path);
+// Hex digits to bytes; fails the current test on anything else.
+Bytes fromHex(const std::string& hex);
+std::string toHex(const std::uint8_t* p, std::size_t n);
+inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
+
+}  // namespace tavan::testing
