@@ -1,0 +1,178 @@
+#include "platform/tls/crypto.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+
+#include <cstring>
+
+#include "platform/random.h"
+
+namespace tavan::tls {
+namespace {
+
+// Fetched once: an implicit fetch on every digest init is what makes libcrypto slow here.
+struct Algorithms {
+  EVP_MD* sha256 = nullptr;
+  EVP_MD* sha384 = nullptr;
+  EVP_PKEY_CTX* ecFromData = nullptr;
+};
+
+const Algorithms& algorithms() {
+  static const Algorithms a = [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    Algorithms r;
+    r.sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    r.sha384 = EVP_MD_fetch(nullptr, "SHA2-384", nullptr);
+    r.ecFromData = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+    return r;
+  }();
+  return a;
+}
+
+const EVP_MD* md(HashKind kind) {
+  return kind == HashKind::sha256 ? algorithms().sha256 : algorithms().sha384;
+}
+
+std::size_t blockSize(HashKind kind) { return kind == HashKind::sha256 ? 64 : 128; }
+
+// One digest context reused for every HMAC and one-shot digest: the program has one thread.
+EVP_MD_CTX* scratch() {
+  static EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  return ctx;
+}
+
+void digestInto(EVP_MD_CTX* ctx, HashKind kind, std::initializer_list<Bytes> parts,
+                std::uint8_t* out) {
+  EVP_DigestInit_ex2(ctx, md(kind), nullptr);
+  for (Bytes p : parts) EVP_DigestUpdate(ctx, p.data(), p.size());
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(ctx, out, &n);
+}
+
+}  // namespace
+
+void initCrypto() { algorithms(); }
+
+std::size_t hashSize(HashKind kind) { return kind == HashKind::sha256 ? 32 : 48; }
+
+Hash::Hash(HashKind kind) : kind_(kind), ctx_(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex2(ctx_, md(kind), nullptr);
+}
+
+Hash::~Hash() { EVP_MD_CTX_free(ctx_); }
+
+void Hash::update(Bytes data) { EVP_DigestUpdate(ctx_, data.data(), data.size()); }
+
+void Hash::current(std::uint8_t* out) const {
+  EVP_MD_CTX* copy = scratch();
+  EVP_MD_CTX_copy_ex(copy, ctx_);
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(copy, out, &n);
+}
+
+void Hash::digest(HashKind kind, Bytes data, std::uint8_t* out) {
+  digestInto(scratch(), kind, {data}, out);
+}
+
+void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
+  const std::size_t block = blockSize(kind);
+  std::uint8_t k[128] = {};
+  if (key.size() > block) {
+    Hash::digest(kind, key, k);
+  } else if (!key.empty()) {
+    std::memcpy(k, key.data(), key.size());
+  }
+  std::uint8_t pad[128];
+  for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x36;
+  std::uint8_t inner[maxHashSize];
+  digestInto(scratch(), kind, {Bytes(pad, block), data}, inner);
+  for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x5c;
+  digestInto(scratch(), kind, {Bytes(pad, block), Bytes(inner, hashSize(kind))}, out);
+}
+
+std::optional<X25519Key> X25519Key::generate() {
+  initCrypto();
+  std::uint8_t secret[32];
+  randomFill(secret);
+  X25519Key k;
+  k.key_ = EVP_PKEY_new_raw_private_key_ex(nullptr, "X25519", nullptr, secret, sizeof secret);
+  OPENSSL_cleanse(secret, sizeof secret);
+  if (!k.key_) return std::nullopt;
+  std::size_t n = k.public_.size();
+  if (EVP_PKEY_get_raw_public_key(k.key_, k.public_.data(), &n) != 1 || n != 32)
+    return std::nullopt;
+  return k;
+}
+
+X25519Key::~X25519Key() { EVP_PKEY_free(key_); }
+
+X25519Key::X25519Key(X25519Key&& other) noexcept : key_(other.key_), public_(other.public_) {
+  other.key_ = nullptr;
+}
+
+bool X25519Key::derive(Bytes peer, std::uint8_t out[32]) const {
+  if (peer.size() != 32 || !key_) return false;
+  EVP_PKEY* theirs =
+      EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, peer.data(), peer.size());
+  if (!theirs) return false;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr);
+  std::size_t n = 32;
+  // libcrypto refuses an all-zero result itself.
+  bool ok = ctx && EVP_PKEY_derive_init(ctx) == 1 &&
+            EVP_PKEY_derive_set_peer_ex(ctx, theirs, 0) == 1 &&
+            EVP_PKEY_derive(ctx, out, &n) == 1 && n == 32;
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(theirs);
+  return ok;
+}
+
+std::optional<EcdsaKey> EcdsaKey::generate() {
+  initCrypto();
+  EcdsaKey k;
+  k.key_ = EVP_EC_gen("P-256");
+  if (!k.key_) return std::nullopt;
+  return k;
+}
+
+EcdsaKey::~EcdsaKey() { EVP_PKEY_free(key_); }
+
+EcdsaKey::EcdsaKey(EcdsaKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
+
+bool EcdsaKey::sign(const std::uint8_t digest[32], std::vector<std::uint8_t>& signature) const {
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr);
+  std::size_t n = 0;
+  bool ok = ctx && EVP_PKEY_sign_init(ctx) == 1 && EVP_PKEY_sign(ctx, nullptr, &n, digest, 32) == 1;
+  if (ok) {
+    signature.resize(n);
+    ok = EVP_PKEY_sign(ctx, signature.data(), &n, digest, 32) == 1;
+    signature.resize(ok ? n : 0);
+  }
+  EVP_PKEY_CTX_free(ctx);
+  return ok;
+}
+
+bool ecdsaVerifyP256(Bytes point, const std::uint8_t digest[32], Bytes signature) {
+  if (point.size() != 65 || point[0] != 0x04) return false;
+  EVP_PKEY_CTX* from = algorithms().ecFromData;
+  if (!from || EVP_PKEY_fromdata_init(from) != 1) return false;
+  char curve[] = "prime256v1";
+  OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, curve, 0),
+      OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY,
+                                        const_cast<std::uint8_t*>(point.data()), point.size()),
+      OSSL_PARAM_construct_end(),
+  };
+  EVP_PKEY* key = nullptr;
+  if (EVP_PKEY_fromdata(from, &key, EVP_PKEY_PUBLIC_KEY, params) != 1) return false;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
+  bool ok = ctx && EVP_PKEY_verify_init(ctx) == 1 &&
+            EVP_PKEY_verify(ctx, signature.data(), signature.size(), digest, 32) == 1;
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
+}  // namespace tavan::tls

@@ -1,0 +1,92 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/tls/reader.h"
+
+typedef struct evp_pkey_st EVP_PKEY;
+typedef struct evp_md_ctx_st EVP_MD_CTX;
+
+// The primitives the engine takes from OpenSSL's libcrypto: SHA-2, HMAC, X25519, ECDSA P-256.
+namespace tavan::tls {
+
+// Initialises libcrypto once, without reading any configuration file. Safe to call often.
+void initCrypto();
+
+enum class HashKind { sha256, sha384 };
+constexpr std::size_t maxHashSize = 48;
+std::size_t hashSize(HashKind kind);
+
+// A running hash whose digest so far can be read at any point (the handshake transcript).
+class Hash {
+ public:
+  explicit Hash(HashKind kind);
+  ~Hash();
+  Hash(const Hash&) = delete;
+  Hash& operator=(const Hash&) = delete;
+
+  HashKind kind() const { return kind_; }
+  std::size_t size() const { return hashSize(kind_); }
+  void update(Bytes data);
+  // Writes the digest of everything so far; the hash goes on.
+  void current(std::uint8_t* out) const;
+  // Writes the digest of data alone.
+  static void digest(HashKind kind, Bytes data, std::uint8_t* out);
+
+ private:
+  HashKind kind_;
+  EVP_MD_CTX* ctx_;
+};
+
+// HMAC with the hash of kind; out receives hashSize(kind) bytes.
+void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out);
+
+// An X25519 key pair.
+class X25519Key {
+ public:
+  // A fresh key pair from the secure random source; nullopt if libcrypto fails.
+  static std::optional<X25519Key> generate();
+  ~X25519Key();
+  X25519Key(X25519Key&& other) noexcept;
+  X25519Key& operator=(X25519Key&&) = delete;
+  X25519Key(const X25519Key&) = delete;
+
+  const std::array<std::uint8_t, 32>& publicKey() const { return public_; }
+  // The shared secret with a peer's public key; false for a key of the wrong size or a
+  // degenerate result (all zeros).
+  bool derive(Bytes peer, std::uint8_t out[32]) const;
+
+ private:
+  X25519Key() = default;
+  EVP_PKEY* key_ = nullptr;
+  std::array<std::uint8_t, 32> public_{};
+};
+
+// An ECDSA key pair on P-256.
+class EcdsaKey {
+ public:
+  // A fresh key pair; nullopt if libcrypto fails.
+  static std::optional<EcdsaKey> generate();
+  ~EcdsaKey();
+  EcdsaKey(EcdsaKey&& other) noexcept;
+  EcdsaKey& operator=(EcdsaKey&&) = delete;
+  EcdsaKey(const EcdsaKey&) = delete;
+
+  EVP_PKEY* pkey() const { return key_; }
+  // Signs a SHA-256 digest; the signature is DER (ECDSA-Sig-Value), as TLS carries it.
+  bool sign(const std::uint8_t digest[32], std::vector<std::uint8_t>& signature) const;
+
+ private:
+  EcdsaKey() = default;
+  EVP_PKEY* key_ = nullptr;
+};
+
+// Verifies a DER ECDSA signature of a SHA-256 digest with the P-256 public key given as its
+// uncompressed point (65 bytes). The key is built from the point on every call.
+bool ecdsaVerifyP256(Bytes point, const std::uint8_t digest[32], Bytes signature);
+
+}  // namespace tavan::tls

@@ -1,0 +1,113 @@
+#include "platform/tls/keyschedule.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/aead/chacha20poly1305.h"
+#include "platform/aead/gcm.h"
+#include "platform/tls/writer.h"
+
+namespace tavan::tls {
+namespace {
+
+Secret extract(HashKind kind, Bytes salt, Bytes ikm) {
+  Secret s;
+  s.size = hashSize(kind);
+  hmac(kind, salt, ikm, s.bytes.data());
+  return s;
+}
+
+// Derive-Secret(early secret, "derived", "") of each hash: the same for every handshake.
+const Secret& derivedFromEarly(HashKind kind) {
+  static const auto make = [](HashKind k) {
+    const std::size_t n = hashSize(k);
+    std::uint8_t zeros[maxHashSize] = {};
+    Secret early = extract(k, Bytes(zeros, n), Bytes(zeros, n));
+    std::uint8_t empty[maxHashSize];
+    Hash::digest(k, {}, empty);
+    Secret d;
+    d.size = n;
+    expandLabel(k, early.view(), "derived", Bytes(empty, n), d.bytes.data(), n);
+    return d;
+  };
+  static const Secret sha256 = make(HashKind::sha256);
+  static const Secret sha384 = make(HashKind::sha384);
+  return kind == HashKind::sha256 ? sha256 : sha384;
+}
+
+}  // namespace
+
+const Suite* findSuite(std::uint16_t id) {
+  for (const Suite& s : suites)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key) {
+  if (suite.id == 0x1303) return std::make_unique<aead::ChaCha20Poly1305>(key);
+  return std::make_unique<aead::Gcm>(aead::Aes(key));
+}
+
+void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
+                 std::uint8_t* out, std::size_t length) {
+  std::vector<std::uint8_t> info;
+  info.reserve(2 + 1 + 6 + label.size() + 1 + context.size() + 1 + maxHashSize);
+  Writer w(info);
+  w.u16(static_cast<std::uint16_t>(length));
+  std::size_t at = w.open(1);
+  constexpr std::string_view prefix = "tls13 ";
+  w.bytes(Bytes(reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size()));
+  w.bytes(Bytes(reinterpret_cast<const std::uint8_t*>(label.data()), label.size()));
+  w.close(at, 1);
+  at = w.open(1);
+  w.bytes(context);
+  w.close(at, 1);
+  const std::size_t infoSize = info.size();
+
+  // HKDF-Expand: T(i) = HMAC(secret, T(i-1) | info | i).
+  const std::size_t n = hashSize(kind);
+  std::uint8_t block[maxHashSize];
+  std::size_t done = 0;
+  for (std::uint8_t i = 1; done < length; ++i) {
+    std::vector<std::uint8_t> input;
+    if (i > 1) input.assign(block, block + n);
+    input.insert(input.end(), info.begin(), info.begin() + infoSize);
+    input.push_back(i);
+    hmac(kind, secret, input, block);
+    const std::size_t take = length - done < n ? length - done : n;
+    std::memcpy(out + done, block, take);
+    done += take;
+  }
+}
+
+void KeySchedule::handshake(Bytes sharedSecret) {
+  current_ = extract(kind_, derivedFromEarly(kind_).view(), sharedSecret);
+}
+
+void KeySchedule::master() {
+  const std::size_t n = hashSize(kind_);
+  std::uint8_t empty[maxHashSize];
+  Hash::digest(kind_, {}, empty);
+  Secret d;
+  d.size = n;
+  expandLabel(kind_, current_.view(), "derived", Bytes(empty, n), d.bytes.data(), n);
+  std::uint8_t zeros[maxHashSize] = {};
+  current_ = extract(kind_, d.view(), Bytes(zeros, n));
+}
+
+Secret KeySchedule::derive(std::string_view label, Bytes transcriptHash) const {
+  Secret s;
+  s.size = hashSize(kind_);
+  expandLabel(kind_, current_.view(), label, transcriptHash, s.bytes.data(), s.size);
+  return s;
+}
+
+void finishedMac(HashKind kind, const Secret& trafficSecret, Bytes transcriptHash,
+                 std::uint8_t* out) {
+  const std::size_t n = hashSize(kind);
+  std::uint8_t key[maxHashSize];
+  expandLabel(kind, trafficSecret.view(), "finished", {}, key, n);
+  hmac(kind, Bytes(key, n), transcriptHash, out);
+}
+
+}  // namespace tavan::tls

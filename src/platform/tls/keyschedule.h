@@ -1,0 +1,64 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/aead/aead.h"
+#include "platform/tls/crypto.h"
+
+namespace tavan::tls {
+
+// A cipher suite: its AEAD and the hash of its key schedule.
+struct Suite {
+  std::uint16_t id;
+  HashKind hash;
+  std::size_t keySize;
+};
+
+// The suites this engine speaks, in the order both halves prefer them.
+constexpr std::array<Suite, 3> suites{{
+    {0x1303, HashKind::sha256, 32},  // TLS_CHACHA20_POLY1305_SHA256
+    {0x1301, HashKind::sha256, 16},  // TLS_AES_128_GCM_SHA256
+    {0x1302, HashKind::sha384, 32},  // TLS_AES_256_GCM_SHA384
+}};
+
+const Suite* findSuite(std::uint16_t id);
+std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key);
+
+// A secret of the key schedule; its size is the suite's hash size.
+struct Secret {
+  std::array<std::uint8_t, maxHashSize> bytes{};
+  std::size_t size = 0;
+  Bytes view() const { return {bytes.data(), size}; }
+};
+
+// HKDF-Expand-Label (RFC 8446, 7.1) for outputs up to 255 hash blocks.
+void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
+                 std::uint8_t* out, std::size_t length);
+
+// The TLS 1.3 key schedule without PSK: early secret from zeros, handshake secret from the
+// shared secret, master secret; traffic secrets from transcript hashes.
+class KeySchedule {
+ public:
+  explicit KeySchedule(HashKind kind) : kind_(kind) {}
+  HashKind kind() const { return kind_; }
+
+  // Moves from the early secret to the handshake secret with the key exchange's output.
+  void handshake(Bytes sharedSecret);
+  // Moves from the handshake secret to the master secret.
+  void master();
+  // Derive-Secret(current, label, transcriptHash).
+  Secret derive(std::string_view label, Bytes transcriptHash) const;
+
+ private:
+  HashKind kind_;
+  Secret current_;
+};
+
+// The Finished MAC of a traffic secret over a transcript hash.
+void finishedMac(HashKind kind, const Secret& trafficSecret, Bytes transcriptHash,
+                 std::uint8_t* out);
+
+}  // namespace tavan::tls

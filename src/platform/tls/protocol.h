@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+
+// The wire numbers of TLS 1.3 (RFC 8446) that this engine speaks.
+namespace tavan::tls {
+
+enum class ContentType : std::uint8_t {
+  changeCipherSpec = 20,
+  alert = 21,
+  handshake = 22,
+  applicationData = 23,
+};
+
+enum class HandshakeType : std::uint8_t {
+  clientHello = 1,
+  serverHello = 2,
+  newSessionTicket = 4,
+  encryptedExtensions = 8,
+  certificate = 11,
+  certificateVerify = 15,
+  finished = 20,
+  keyUpdate = 24,
+};
+
+enum class Alert : std::uint8_t {
+  closeNotify = 0,
+  unexpectedMessage = 10,
+  badRecordMac = 20,
+  recordOverflow = 22,
+  handshakeFailure = 40,
+  badCertificate = 42,
+  illegalParameter = 47,
+  decodeError = 50,
+  decryptError = 51,
+  protocolVersion = 70,
+  internalError = 80,
+  missingExtension = 109,
+  unsupportedExtension = 110,
+};
+
+namespace ext {
+constexpr std::uint16_t supportedGroups = 10;
+constexpr std::uint16_t signatureAlgorithms = 13;
+constexpr std::uint16_t supportedVersions = 43;
+constexpr std::uint16_t keyShare = 51;
+}  // namespace ext
+
+namespace group {
+constexpr std::uint16_t secp256r1 = 0x0017;
+constexpr std::uint16_t secp384r1 = 0x0018;
+constexpr std::uint16_t secp521r1 = 0x0019;
+constexpr std::uint16_t x25519 = 0x001D;
+constexpr std::uint16_t x25519MlKem768 = 0x11EC;
+}  // namespace group
+
+namespace suite {
+constexpr std::uint16_t aes128GcmSha256 = 0x1301;
+constexpr std::uint16_t aes256GcmSha384 = 0x1302;
+constexpr std::uint16_t chacha20Poly1305Sha256 = 0x1303;
+}  // namespace suite
+
+constexpr std::uint16_t ecdsaSecp256r1Sha256 = 0x0403;
+constexpr std::uint16_t tls12 = 0x0303;
+constexpr std::uint16_t tls13 = 0x0304;
+
+constexpr std::size_t maxPlaintext = 16384;
+constexpr std::size_t maxCiphertext = maxPlaintext + 256;
+constexpr std::size_t recordHeaderSize = 5;
+
+constexpr std::size_t x25519Size = 32;
+constexpr std::size_t hybridClientShareSize = 1184 + x25519Size;  // encapsulation key, X25519
+constexpr std::size_t hybridServerShareSize = 1088 + x25519Size;  // ciphertext, X25519
+
+}  // namespace tavan::tls

@@ -1,0 +1,176 @@
+#include "platform/tls/session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/tls/reader.h"
+
+namespace tavan::tls {
+namespace {
+
+// Larger handshake messages than this are refused before they are buffered.
+constexpr std::size_t maxMessage = 65536;
+
+}  // namespace
+
+void Session::receive(Bytes data) {
+  if (state_ == State::failed) return;
+  in_.insert(in_.end(), data.begin(), data.end());
+  std::size_t at = 0;
+  while (state_ != State::failed && in_.size() - at >= recordHeaderSize) {
+    const std::uint8_t* header = in_.data() + at;
+    const std::size_t length = static_cast<std::size_t>(header[3]) << 8 | header[4];
+    if (length > maxCiphertext) {
+      fail(Alert::recordOverflow);
+      break;
+    }
+    if (in_.size() - at - recordHeaderSize < length) break;
+    std::uint8_t head[recordHeaderSize];
+    std::memcpy(head, header, recordHeaderSize);
+    record(head, std::span<std::uint8_t>(in_.data() + at + recordHeaderSize, length));
+    at += recordHeaderSize + length;
+  }
+  if (state_ == State::failed) {
+    in_.clear();
+  } else {
+    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+void Session::record(const std::uint8_t* header, std::span<std::uint8_t> body) {
+  const auto outer = static_cast<ContentType>(header[0]);
+  if (outer == ContentType::changeCipherSpec) {
+    // The compatibility record: one byte 1, plaintext, between the hellos and Finished.
+    if (!ccsAllowed_ || state_ != State::handshaking || body.size() != 1 || body[0] != 1)
+      fail(Alert::unexpectedMessage);
+    return;
+  }
+  std::uint8_t type = header[0];
+  Bytes content(body.data(), body.size());
+  if (read_.active()) {
+    if (outer != ContentType::applicationData) return fail(Alert::unexpectedMessage);
+    if (!read_.open(header, body, type, content)) return fail(Alert::badRecordMac);
+    if (content.size() > maxPlaintext) return fail(Alert::recordOverflow);
+  } else if (body.size() > maxPlaintext) {
+    return fail(Alert::recordOverflow);
+  } else if (outer == ContentType::applicationData) {
+    return fail(Alert::unexpectedMessage);
+  }
+
+  switch (static_cast<ContentType>(type)) {
+    case ContentType::alert:
+      return alertRecord(content);
+    case ContentType::handshake:
+      if (content.empty()) return fail(Alert::unexpectedMessage);
+      return handshakeData(content);
+    case ContentType::applicationData:
+      if (state_ != State::established || peerClosed_) return fail(Alert::unexpectedMessage);
+      received_.insert(received_.end(), content.begin(), content.end());
+      return;
+    default:
+      return fail(Alert::unexpectedMessage);
+  }
+}
+
+void Session::alertRecord(Bytes content) {
+  if (content.size() != 2) return fail(Alert::decodeError);
+  const auto description = static_cast<Alert>(content[1]);
+  if (description == Alert::closeNotify && state_ == State::established) {
+    peerClosed_ = true;
+    return;
+  }
+  // Any other alert, or a close before the handshake completed, ends the connection.
+  state_ = State::failed;
+  alert_ = description;
+  alertReceived_ = true;
+}
+
+void Session::handshakeData(Bytes data) {
+  if (peerClosed_) return fail(Alert::unexpectedMessage);
+  messages_.insert(messages_.end(), data.begin(), data.end());
+  std::size_t at = 0;
+  while (state_ != State::failed && messages_.size() - at >= 4) {
+    const std::uint8_t* m = messages_.data() + at;
+    const std::size_t length = static_cast<std::size_t>(m[1]) << 16 |
+                               static_cast<std::size_t>(m[2]) << 8 | m[3];
+    if (length > maxMessage) {
+      fail(Alert::illegalParameter);
+      break;
+    }
+    if (messages_.size() - at - 4 < length) break;
+    Bytes message(m, 4 + length);
+    at += 4 + length;
+    onMessage(static_cast<HandshakeType>(m[0]), message.subspan(4), message);
+    if (keyChange_) {
+      keyChange_ = false;
+      if (state_ != State::failed && messages_.size() != at) fail(Alert::unexpectedMessage);
+    }
+  }
+  if (state_ == State::failed) {
+    messages_.clear();
+  } else {
+    messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+void Session::fail(Alert alert) {
+  if (state_ == State::failed) return;
+  state_ = State::failed;
+  alert_ = alert;
+  const std::uint8_t content[2] = {2, static_cast<std::uint8_t>(alert)};
+  if (write_.active()) {
+    write_.seal(out_, ContentType::alert, Bytes(content, 2));
+  } else {
+    writePlainRecord(out_, ContentType::alert, Bytes(content, 2));
+  }
+}
+
+void Session::failSilently(Alert alert) {
+  state_ = State::failed;
+  alert_ = alert;
+}
+
+void Session::sendHandshake(Bytes messages) {
+  if (!write_.active()) return writePlainRecord(out_, ContentType::handshake, messages);
+  while (!messages.empty()) {
+    const std::size_t n = messages.size() < maxPlaintext ? messages.size() : maxPlaintext;
+    write_.seal(out_, ContentType::handshake, messages.first(n));
+    messages = messages.subspan(n);
+  }
+}
+
+void Session::sendChangeCipherSpec() {
+  const std::uint8_t one = 1;
+  writePlainRecord(out_, ContentType::changeCipherSpec, Bytes(&one, 1));
+}
+
+bool Session::write(Bytes data) {
+  if (state_ != State::established || closeSent_) return false;
+  do {
+    const std::size_t n = data.size() < maxPlaintext ? data.size() : maxPlaintext;
+    write_.seal(out_, ContentType::applicationData, data.first(n));
+    data = data.subspan(n);
+  } while (!data.empty());
+  return true;
+}
+
+void Session::close() {
+  if (state_ != State::established || closeSent_) return;
+  closeSent_ = true;
+  const std::uint8_t content[2] = {1, 0};
+  write_.seal(out_, ContentType::alert, Bytes(content, 2));
+}
+
+void certificateVerifyDigest(Bytes transcriptHash, std::uint8_t out[32]) {
+  constexpr std::string_view context = "TLS 1.3, server CertificateVerify";
+  std::uint8_t content[64 + context.size() + 1 + maxHashSize];
+  std::memset(content, 0x20, 64);
+  std::memcpy(content + 64, context.data(), context.size());
+  content[64 + context.size()] = 0;
+  const std::size_t n = std::min(transcriptHash.size(), maxHashSize);
+  std::memcpy(content + 64 + context.size() + 1, transcriptHash.data(), n);
+  Hash::digest(HashKind::sha256, Bytes(content, 64 + context.size() + 1 + n), out);
+}
+
+}  // namespace tavan::tls

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/tls/keyschedule.h"
+#include "platform/tls/protocol.h"
+#include "platform/tls/record.h"
+
+namespace tavan::tls {
+
+// The traffic secrets of one connection, for key logs and for tests that act as a peer.
+struct Secrets {
+  Secret clientHandshake, serverHandshake, clientApplication, serverApplication;
+};
+
+// What both halves share, without any I/O: received bytes go in through receive(), bytes to
+// send come out of outbox(). Records are parsed and opened here, handshake messages are joined
+// from records and handed to the half's onMessage(), alerts go out on failure.
+class Session {
+ public:
+  enum class State { handshaking, established, failed };
+
+  virtual ~Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Takes bytes from the peer and processes every complete record among them.
+  void receive(Bytes data);
+  // What is to be sent, in order; the caller clears it once written.
+  std::vector<std::uint8_t>& outbox() { return out_; }
+
+  State state() const { return state_; }
+  bool established() const { return state_ == State::established; }
+  bool failed() const { return state_ == State::failed; }
+  // The alert that ended the connection: sent by us, or received when alertReceived().
+  Alert alert() const { return alert_; }
+  bool alertReceived() const { return alertReceived_; }
+
+  // Seals application data into the outbox; false unless established.
+  bool write(Bytes data);
+  // Application data received so far; the caller consumes it.
+  std::vector<std::uint8_t>& received() { return received_; }
+  // The peer sent close_notify.
+  bool peerClosed() const { return peerClosed_; }
+  // Appends a close_notify alert once, if the handshake completed.
+  void close();
+
+  std::uint16_t suite() const { return suite_ ? suite_->id : 0; }
+  std::uint16_t group() const { return group_; }
+  const Secrets& secrets() const { return secrets_; }
+
+ protected:
+  Session() = default;
+
+  // One complete handshake message: its type, its body and the whole message with header.
+  virtual void onMessage(HandshakeType type, Bytes body, Bytes message) = 0;
+
+  // Ends the connection with alert, sent under the current write protection.
+  void fail(Alert alert);
+  // Ends the connection without a word (nothing was sent yet).
+  void failSilently(Alert alert);
+  // Sends handshake messages, protected if write keys are installed.
+  void sendHandshake(Bytes messages);
+  void sendChangeCipherSpec();
+  // The message being handled ends a key epoch: nothing may follow it in the same record.
+  void keyChange() { keyChange_ = true; }
+  void allowChangeCipherSpec() { ccsAllowed_ = true; }
+  void setEstablished() { state_ = State::established; }
+
+  const Suite* suite_ = nullptr;
+  std::uint16_t group_ = 0;
+  Secrets secrets_;
+  RecordProtection read_, write_;
+
+ private:
+  void record(const std::uint8_t* header, std::span<std::uint8_t> body);
+  void handshakeData(Bytes data);
+  void alertRecord(Bytes content);
+
+  State state_ = State::handshaking;
+  Alert alert_ = Alert::closeNotify;
+  bool alertReceived_ = false;
+  bool peerClosed_ = false;
+  bool closeSent_ = false;
+  bool ccsAllowed_ = false;
+  bool keyChange_ = false;
+  std::vector<std::uint8_t> in_;          // received bytes not yet a whole record
+  std::vector<std::uint8_t> messages_;    // handshake bytes not yet a whole message
+  std::vector<std::uint8_t> out_;
+  std::vector<std::uint8_t> received_;
+};
+
+// The signature schemes, groups and suites this engine offers and accepts, in its order.
+inline constexpr std::uint16_t defaultSuites[] = {suite::chacha20Poly1305Sha256,
+                                                  suite::aes128GcmSha256, suite::aes256GcmSha384};
+inline constexpr std::uint16_t defaultGroups[] = {group::x25519MlKem768, group::x25519,
+                                                  group::secp256r1, group::secp384r1,
+                                                  group::secp521r1};
+
+// The signed content of a server CertificateVerify (RFC 8446, 4.4.3), hashed with SHA-256.
+void certificateVerifyDigest(Bytes transcriptHash, std::uint8_t out[32]);
+
+}  // namespace tavan::tls

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/tls/reader.h"
+
+namespace tavan::tls {
+
+// Appends big-endian fields and length-prefixed blocks to a byte vector.
+class Writer {
+ public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+
+  void u8(std::uint8_t v) { out_.push_back(v); }
+  void u16(std::uint16_t v) {
+    out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    out_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void u24(std::uint32_t v) {
+    out_.push_back(static_cast<std::uint8_t>(v >> 16));
+    out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    out_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void bytes(Bytes b) { out_.insert(out_.end(), b.begin(), b.end()); }
+  std::size_t size() const { return out_.size(); }
+
+  // Opens a block whose length, in lengthBytes bytes, is filled in by close().
+  std::size_t open(std::size_t lengthBytes) {
+    std::size_t at = out_.size();
+    out_.insert(out_.end(), lengthBytes, 0);
+    return at;
+  }
+  void close(std::size_t at, std::size_t lengthBytes) {
+    std::size_t n = out_.size() - at - lengthBytes;
+    for (std::size_t i = 0; i < lengthBytes; ++i)
+      out_[at + i] = static_cast<std::uint8_t>(n >> (8 * (lengthBytes - 1 - i)));
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+}  // namespace tavan::tls

@@ -1,0 +1,63 @@
+#pragma once
+// Shared by the engine's tests: a server key and certificate made once, and a pump that
+// carries bytes between two in-memory halves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/tls/certificate.h"
+#include "platform/tls/client.h"
+#include "platform/tls/server.h"
+
+namespace tavan::tls::testing {
+
+struct Identity {
+  EcdsaKey key;
+  std::vector<std::uint8_t> certificate;
+};
+
+inline Identity makeIdentity() {
+  auto key = EcdsaKey::generate();
+  EXPECT_TRUE(key);
+  const Nanos t = wallClock();
+  auto cert = makeCertificate(*key, t - 3'600'000'000'000, t + 3'600'000'000'000);
+  EXPECT_TRUE(cert);
+  return {std::move(*key), std::move(*cert)};
+}
+
+// Moves everything each side has to send to the other until neither has anything left.
+inline void pump(Session& a, Session& b) {
+  for (int rounds = 0; rounds < 16; ++rounds) {
+    if (a.outbox().empty() && b.outbox().empty()) return;
+    std::vector<std::uint8_t> fromA, fromB;
+    fromA.swap(a.outbox());
+    fromB.swap(b.outbox());
+    if (!fromA.empty()) b.receive(fromA);
+    if (!fromB.empty()) a.receive(fromB);
+  }
+  ADD_FAILURE() << "the halves keep talking";
+}
+
+// The records of a byte stream: type and whole record.
+struct Record {
+  std::uint8_t type;
+  std::vector<std::uint8_t> bytes;
+};
+
+inline std::vector<Record> splitRecords(const std::vector<std::uint8_t>& stream) {
+  std::vector<Record> out;
+  std::size_t at = 0;
+  while (stream.size() - at >= 5) {
+    const std::size_t n = static_cast<std::size_t>(stream[at + 3]) << 8 | stream[at + 4];
+    if (stream.size() - at - 5 < n) break;
+    out.push_back({stream[at], {stream.begin() + at, stream.begin() + at + 5 + n}});
+    at += 5 + n;
+  }
+  EXPECT_EQ(at, stream.size()) << "a partial record";
+  return out;
+}
+
+}  // namespace tavan::tls::testing
