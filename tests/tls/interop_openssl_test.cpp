@@ -1,0 +1,150 @@
+// The engine against OpenSSL's command-line peers: s_client talks to the engine's server
+// half, the engine's client talks to s_server, under each suite, with x25519.
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fixture.h"
+#include "peer.h"
+
+namespace tavan::tls {
+namespace {
+
+using namespace testing;
+
+struct SuiteName {
+  std::uint16_t id;
+  const char* openssl;
+};
+constexpr SuiteName suiteNames[] = {{0x1303, "TLS_CHACHA20_POLY1305_SHA256"},
+                                    {0x1301, "TLS_AES_128_GCM_SHA256"},
+                                    {0x1302, "TLS_AES_256_GCM_SHA384"}};
+
+class OpenSsl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("openssl")) GTEST_SKIP() << "openssl not installed; peer test skipped";
+  }
+};
+
+TEST_F(OpenSsl, SClientCompletesWithTheServerHalfUnderEachSuite) {
+  const Identity id = makeIdentity();
+  const ServerConfig config{&id.key, id.certificate};
+  for (const SuiteName& suite : suiteNames) {
+    SCOPED_TRACE(suite.openssl);
+    int port = 0;
+    const int listener = listenLoopback(port);
+    ASSERT_GE(listener, 0);
+    Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port),
+                  "-tls1_3", "-ciphersuites", suite.openssl, "-groups", "X25519", "-quiet"});
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(readable(listener, 10'000)) << "s_client did not connect";
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ServerHandshake server(config);
+    ASSERT_TRUE(drive(fd, server, [&] { return server.established(); }))
+        << "alert " << static_cast<int>(server.alert());
+    EXPECT_EQ(server.suite(), suite.id);
+    EXPECT_EQ(server.group(), group::x25519);
+
+    // A byte each way: s_client sends what it reads on stdin and prints what it receives.
+    ASSERT_TRUE(client.send("C"));
+    ASSERT_TRUE(drive(fd, server, [&] { return !server.received().empty(); }));
+    EXPECT_EQ(server.received(), std::vector<std::uint8_t>{'C'});
+    ASSERT_TRUE(server.write(std::vector<std::uint8_t>{'S'}));
+    ASSERT_TRUE(drive(fd, server, [] { return true; }));
+    EXPECT_EQ(client.readUntil("S"), "S");
+    server.close();
+    drive(fd, server, [] { return true; });
+    ::close(fd);
+    ::close(listener);
+    client.closeInput();
+    EXPECT_EQ(client.wait(), 0);
+  }
+}
+
+// Writes the key and certificate as PEM files for s_server.
+void writePem(const Identity& id, const std::string& keyPath, const std::string& certPath) {
+  FILE* k = std::fopen(keyPath.c_str(), "w");
+  ASSERT_TRUE(k);
+  ASSERT_EQ(PEM_write_PrivateKey(k, id.key.pkey(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+  std::fclose(k);
+  const unsigned char* p = id.certificate.data();
+  X509* x = d2i_X509(nullptr, &p, static_cast<long>(id.certificate.size()));
+  ASSERT_TRUE(x);
+  FILE* c = std::fopen(certPath.c_str(), "w");
+  ASSERT_TRUE(c);
+  ASSERT_EQ(PEM_write_X509(c, x), 1);
+  std::fclose(c);
+  X509_free(x);
+}
+
+TEST_F(OpenSsl, TheClientHalfCompletesWithSServerUnderEachSuite) {
+  const Identity id = makeIdentity();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("tavan-tls-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string keyPath = dir / "key.pem", certPath = dir / "cert.pem";
+  writePem(id, keyPath, certPath);
+
+  for (const SuiteName& suite : suiteNames) {
+    SCOPED_TRACE(suite.openssl);
+    // A free port for s_server: taken from the system, then let go.
+    int port = 0;
+    ::close(listenLoopback(port));
+    Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                  "-cert", certPath, "-key", keyPath, "-tls1_3", "-ciphersuites", suite.openssl,
+                  "-groups", "X25519", "-naccept", "1", "-quiet"});
+    ASSERT_TRUE(server.started());
+    int fd = -1;
+    for (int i = 0; i < 200 && fd < 0; ++i) {
+      fd = connectLoopback(port);
+      if (fd < 0) ::usleep(25'000);
+    }
+    ASSERT_GE(fd, 0) << "s_server did not listen";
+    const ClientConfig config{id.certificate};
+    ClientHandshake client(config);
+    ASSERT_TRUE(drive(fd, client, [&] { return client.established(); }))
+        << "alert " << static_cast<int>(client.alert());
+    EXPECT_EQ(client.suite(), suite.id);
+    EXPECT_EQ(client.group(), group::x25519);
+
+    ASSERT_TRUE(client.write(std::vector<std::uint8_t>{'C'}));
+    ASSERT_TRUE(drive(fd, client, [] { return true; }));
+    EXPECT_EQ(server.readUntil("C"), "C");
+    ASSERT_TRUE(server.send("S"));
+    ASSERT_TRUE(drive(fd, client, [&] { return !client.received().empty(); }));
+    EXPECT_EQ(client.received(), std::vector<std::uint8_t>{'S'});
+    client.close();
+    drive(fd, client, [] { return true; });
+    ::close(fd);
+    server.closeInput();
+    EXPECT_EQ(server.wait(), 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(OpenSsl, SClientOfferingOnlyANistCurveIsRefused) {
+  const Identity id = makeIdentity();
+  const ServerConfig config{&id.key, id.certificate};
+  int port = 0;
+  const int listener = listenLoopback(port);
+  ASSERT_GE(listener, 0);
+  Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port),
+                "-tls1_3", "-groups", "P-256", "-quiet"});
+  ASSERT_TRUE(readable(listener, 10'000));
+  const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ServerHandshake server(config);
+  EXPECT_FALSE(drive(fd, server, [&] { return server.established(); }));
+  EXPECT_EQ(server.alert(), Alert::handshakeFailure);
+  ::close(fd);
+  ::close(listener);
+  EXPECT_NE(client.wait(), 0);
+}
+
+}  // namespace
+}  // namespace tavan::tls
