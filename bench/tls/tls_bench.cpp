@@ -1,0 +1,146 @@
+// One handshake's primitives on this machine, the limit their sum allows, the engine's real
+// handshake rate beside it, and a classical TLS 1.3 handshake through OpenSSL's libssl for
+// reference. Run pinned to one processor (bench/tls.sh does).
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "handshakes.h"
+#include "platform/clock.h"
+#include "platform/mlkem/mlkem768.h"
+#include "platform/random.h"
+#include "platform/tls/certificate.h"
+#include "platform/tls/crypto.h"
+#include "platform/tls/session.h"
+
+using namespace tavan;
+using namespace tavan::tls;
+
+namespace {
+
+constexpr Nanos slice = 1'000'000'000;  // per primitive
+
+// Microseconds per call of op, over about one second.
+double perCall(const std::function<void()>& op) {
+  for (int i = 0; i < 10; ++i) op();
+  std::int64_t n = 0;
+  const Nanos start = now();
+  Nanos elapsed = 0;
+  do {
+    for (int i = 0; i < 10; ++i) op();
+    n += 10;
+    elapsed = since(start);
+  } while (elapsed < slice);
+  return static_cast<double>(elapsed) / 1e3 / static_cast<double>(n);
+}
+
+// Full classical TLS 1.3 handshakes between two libssl peers over memory BIOs: x25519,
+// ECDSA P-256, ChaCha20-Poly1305, no tickets, no chain verification.
+double libsslRate(const EcdsaKey& key, const std::vector<std::uint8_t>& der, Nanos duration) {
+  SSL_CTX* server = SSL_CTX_new(TLS_server_method());
+  SSL_CTX* client = SSL_CTX_new(TLS_client_method());
+  const unsigned char* p = der.data();
+  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  for (SSL_CTX* ctx : {server, client}) {
+    SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
+    SSL_CTX_set_ciphersuites(ctx, "TLS_CHACHA20_POLY1305_SHA256");
+    SSL_CTX_set1_groups_list(ctx, "X25519");
+  }
+  SSL_CTX_use_certificate(server, cert);
+  SSL_CTX_use_PrivateKey(server, key.pkey());
+  SSL_CTX_set_num_tickets(server, 0);
+  SSL_CTX_set_session_cache_mode(client, SSL_SESS_CACHE_OFF);
+  SSL_CTX_set_verify(client, SSL_VERIFY_NONE, nullptr);
+  std::int64_t count = 0;
+  const Nanos start = now();
+  Nanos elapsed = 0;
+  while ((elapsed = since(start)) < duration) {
+    SSL* s = SSL_new(server);
+    SSL* c = SSL_new(client);
+    BIO *sb, *cb;
+    BIO_new_bio_pair(&sb, 0, &cb, 0);
+    SSL_set_bio(s, sb, sb);
+    SSL_set_bio(c, cb, cb);
+    SSL_set_accept_state(s);
+    SSL_set_connect_state(c);
+    bool cdone = false, sdone = false;
+    for (int i = 0; i < 20 && !(cdone && sdone); ++i) {
+      if (!cdone) cdone = SSL_do_handshake(c) == 1;
+      if (!sdone) sdone = SSL_do_handshake(s) == 1;
+    }
+    if (!cdone || !sdone) {
+      std::fprintf(stderr, "libssl handshake failed\n");
+      ERR_print_errors_fp(stderr);
+      break;
+    }
+    ++count;
+    SSL_free(c);
+    SSL_free(s);
+  }
+  X509_free(cert);
+  SSL_CTX_free(client);
+  SSL_CTX_free(server);
+  return static_cast<double>(count) / seconds(elapsed);
+}
+
+}  // namespace
+
+int main() {
+  initCrypto();
+  auto key = EcdsaKey::generate();
+  const Nanos t = wallClock();
+  auto der = makeCertificate(*key, t - 3'600'000'000'000, t + 3'600'000'000'000);
+  if (!key || !der) return 1;
+
+  static std::uint8_t ek[mlkem::encapsKeySize], dk[mlkem::decapsKeySize];
+  static std::uint8_t ct[mlkem::ciphertextSize], ss[mlkem::sharedSecretSize];
+  mlkem::keygen(ek, dk);
+  mlkem::encaps(ek, ct, ss);
+  auto peer = X25519Key::generate();
+  std::uint8_t digest[32], shared[32];
+  randomFill(digest);
+  std::vector<std::uint8_t> signature;
+  key->sign(digest, signature);
+
+  const double mlkemKeygen = perCall([] { mlkem::keygen(ek, dk); });
+  const double mlkemEncaps = perCall([] { mlkem::encaps(ek, ct, ss); });
+  const double mlkemDecaps = perCall([] { mlkem::decaps(dk, ct, ss); });
+  const double x25519Keygen = perCall([] { X25519Key::generate(); });
+  const double x25519Derive = perCall([&] { peer->derive(peer->publicKey(), shared); });
+  const double sign = perCall([&] { key->sign(digest, signature); });
+  const double verify = perCall([&] {
+    auto point = certificateP256Point(*der);
+    if (!ecdsaVerifyP256(*point, digest, signature)) std::abort();
+  });
+
+  std::printf("primitive (us per call)\n");
+  std::printf("  ML-KEM-768 keygen      %8.1f\n", mlkemKeygen);
+  std::printf("  ML-KEM-768 encaps      %8.1f\n", mlkemEncaps);
+  std::printf("  ML-KEM-768 decaps      %8.1f\n", mlkemDecaps);
+  std::printf("  X25519 keygen          %8.1f\n", x25519Keygen);
+  std::printf("  X25519 derive          %8.1f\n", x25519Derive);
+  std::printf("  ECDSA P-256 sign       %8.1f\n", sign);
+  std::printf("  ECDSA P-256 verify     %8.1f  (key from the certificate)\n", verify);
+  const double client = mlkemKeygen + x25519Keygen + mlkemDecaps + x25519Derive + verify;
+  const double server = x25519Keygen + mlkemEncaps + x25519Derive + sign;
+  const double limit = 1e6 / (client + server);
+  std::printf("ML-KEM keygen+encaps+decaps = %.2f X25519 derives\n",
+              (mlkemKeygen + mlkemEncaps + mlkemDecaps) / x25519Derive);
+  std::printf("client half %.1f us, server half %.1f us\n", client, server);
+
+  const HandshakeResult ours = handshakes();
+  const double rate = ours.count / seconds(ours.elapsed);
+  const double reference = libsslRate(*key, *der, testDuration);
+  std::printf("primitive-sum limit     %8.0f handshakes/s\n", limit);
+  std::printf("engine (X25519MLKEM768) %8.0f handshakes/s  ratio %.2f of the limit\n", rate,
+              rate / limit);
+  std::printf("libssl (x25519 only)    %8.0f handshakes/s  (OpenSSL %s, reference)\n", reference,
+              OpenSSL_version(OPENSSL_VERSION_STRING));
+  return 0;
+}
