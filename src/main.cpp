@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "cpu.h"
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
 #include "platform/confine.h"
@@ -16,6 +17,7 @@ int main() {
   installSignalHandling();
   writeLine("tavanmetre — what this device can actually push");
   writeLine("");
+  cpu();
 
   confineToOneProcessor();  // never undone; every figure below is a one-processor figure
   writeLine("ölçüm: tek çekirdek, " + std::to_string(recordSize / 1024) + " KB'lik kayıtlar, her test " +
