@@ -32,45 +32,109 @@ constexpr Gammas gammas;
 // 128^-1 * R^2 mod q: undoes the seven layers' factor 2 each and the R^-1 of reduceProduct.
 constexpr std::int16_t inverseScale = toMontgomery(power(128, q - 2) * montgomery % q);
 
-}  // namespace
-
-// Cooley-Tukey layers. Each adds at most q to a coefficient's magnitude, so seven layers on
-// inputs below q stay below 8q, inside 16 bits; one reduction at the end.
-void ntt(Poly& p) {
-  std::int16_t* r = p.c;
-  int k = 1;
-  for (int len = 128; len >= 2; len >>= 1) {
-    for (int start = 0; start < degree; start += 2 * len) {
-      const std::int16_t z = zetas.v[k++];
-      for (int j = start; j < start + len; ++j) {
-        const std::int16_t t = fqmul(z, r[j + len]);
-        r[j + len] = static_cast<std::int16_t>(r[j] - t);
-        r[j] = static_cast<std::int16_t>(r[j] + t);
-      }
-    }
-  }
-  for (int j = 0; j < degree; ++j) r[j] = barrettReduce(r[j]);
+// Butterflies of the forward transform: (a, b) -> (a + zb, a - zb).
+inline void forward(std::int16_t& a, std::int16_t& b, std::int16_t z) {
+  const std::int16_t t = fqmul(z, b);
+  b = static_cast<std::int16_t>(a - t);
+  a = static_cast<std::int16_t>(a + t);
 }
 
-// Gentleman-Sande layers. A difference is multiplied back below q at once; a sum doubles the
-// bound, so the sums are reduced after the third and sixth layers to stay below 8q.
-void invNtt(Poly& p) {
-  std::int16_t* r = p.c;
-  int k = 127;
-  int layer = 1;
-  for (int len = 2; len <= 128; len <<= 1, ++layer) {
-    const bool reduce = layer == 3 || layer == 6;
-    for (int start = 0; start < degree; start += 2 * len) {
-      const std::int16_t z = zetas.v[k--];
-      for (int j = start; j < start + len; ++j) {
-        const std::int16_t t = r[j];
-        const std::int16_t sum = static_cast<std::int16_t>(t + r[j + len]);
-        r[j] = reduce ? barrettReduce(sum) : sum;
-        r[j + len] = fqmul(z, static_cast<std::int16_t>(r[j + len] - t));
-      }
+// Forward layers with distances len and len / 2 in one pass over each block of 2 len
+// coefficients: four coefficients are loaded and stored once for two layers.
+inline void forwardTwoLayers(std::int16_t* r, int len) {
+  const int half = len / 2;
+  for (int start = 0, block = 0; start < degree; start += 2 * len, ++block) {
+    const std::int16_t z = zetas.v[128 / len + block];
+    const std::int16_t zLow = zetas.v[256 / len + 2 * block];
+    const std::int16_t zHigh = zetas.v[256 / len + 2 * block + 1];
+    for (int j = start; j < start + half; ++j) {
+      std::int16_t a0 = r[j], a1 = r[j + half], a2 = r[j + len], a3 = r[j + len + half];
+      forward(a0, a2, z);
+      forward(a1, a3, z);
+      forward(a0, a1, zLow);
+      forward(a2, a3, zHigh);
+      r[j] = a0, r[j + half] = a1, r[j + len] = a2, r[j + len + half] = a3;
     }
   }
-  for (int j = 0; j < degree; ++j) r[j] = fqmul(r[j], inverseScale);
+}
+
+// Butterflies of the inverse transform: (a, b) -> (a + b, z(b - a)).
+inline void inverse(std::int16_t& a, std::int16_t& b, std::int16_t z) {
+  const std::int16_t t = a;
+  a = static_cast<std::int16_t>(t + b);
+  b = fqmul(z, static_cast<std::int16_t>(b - t));
+}
+
+// Inverse layers with distances len and 2 len in one pass over each block of 4 len
+// coefficients; the sums of the first or the second layer are reduced as asked.
+template <bool ReduceFirst, bool ReduceSecond>
+inline void inverseTwoLayers(std::int16_t* r, int len) {
+  for (int start = 0, block = 0; start < degree; start += 4 * len, ++block) {
+    const std::int16_t zLow = zetas.v[256 / len - 1 - 2 * block];
+    const std::int16_t zHigh = zetas.v[256 / len - 2 - 2 * block];
+    const std::int16_t z = zetas.v[128 / len - 1 - block];
+    for (int j = start; j < start + len; ++j) {
+      std::int16_t a0 = r[j], a1 = r[j + len], a2 = r[j + 2 * len], a3 = r[j + 3 * len];
+      inverse(a0, a1, zLow);
+      inverse(a2, a3, zHigh);
+      if (ReduceFirst) a0 = barrettReduce(a0), a2 = barrettReduce(a2);
+      inverse(a0, a2, z);
+      inverse(a1, a3, z);
+      if (ReduceSecond) a0 = barrettReduce(a0), a1 = barrettReduce(a1);
+      r[j] = a0, r[j + len] = a1, r[j + 2 * len] = a2, r[j + 3 * len] = a3;
+    }
+  }
+}
+
+}  // namespace
+
+// Cooley-Tukey layers, two at a time, the last one alone. Each layer adds at most q to a
+// coefficient's magnitude, so seven layers on inputs below q stay below 8q, inside 16 bits;
+// the last layer reduces what it writes.
+void ntt(Poly& p) {
+  std::int16_t* r = p.c;
+  forwardTwoLayers(r, 128);
+  forwardTwoLayers(r, 32);
+  forwardTwoLayers(r, 8);
+  for (int start = 0, k = 64; start < degree; start += 4, ++k) {
+    const std::int16_t z = zetas.v[k];
+    std::int16_t a0 = r[start], a1 = r[start + 1], a2 = r[start + 2], a3 = r[start + 3];
+    forward(a0, a2, z);
+    forward(a1, a3, z);
+    r[start] = barrettReduce(a0), r[start + 1] = barrettReduce(a1);
+    r[start + 2] = barrettReduce(a2), r[start + 3] = barrettReduce(a3);
+  }
+}
+
+// Gentleman-Sande layers: the first alone, then two at a time. A difference is multiplied back
+// below q at once, a sum doubles the bound, so the sums of the third and sixth layers are
+// reduced to stay below 8q. The last layer also applies the scale factor.
+void invNtt(Poly& p) {
+  std::int16_t* r = p.c;
+  for (int start = 0, k = 127; start < degree; start += 4, --k) {
+    const std::int16_t z = zetas.v[k];
+    std::int16_t a0 = r[start], a1 = r[start + 1], a2 = r[start + 2], a3 = r[start + 3];
+    inverse(a0, a2, z);
+    inverse(a1, a3, z);
+    r[start] = a0, r[start + 1] = a1, r[start + 2] = a2, r[start + 3] = a3;
+  }
+  inverseTwoLayers<false, true>(r, 4);
+  inverseTwoLayers<false, false>(r, 16);
+  // the last two layers: distances 64 (sums reduced) and 128 (with the scale factor)
+  constexpr std::int16_t zLow = zetas.v[3], zHigh = zetas.v[2];
+  constexpr std::int16_t scaledZ = fqmul(zetas.v[1], inverseScale);
+  for (int j = 0; j < 64; ++j) {
+    std::int16_t a0 = r[j], a1 = r[j + 64], a2 = r[j + 128], a3 = r[j + 192];
+    inverse(a0, a1, zLow);
+    inverse(a2, a3, zHigh);
+    a0 = barrettReduce(a0), a2 = barrettReduce(a2);
+    const std::int16_t d0 = static_cast<std::int16_t>(a2 - a0);
+    const std::int16_t d1 = static_cast<std::int16_t>(a3 - a1);
+    r[j] = fqmul(static_cast<std::int16_t>(a0 + a2), inverseScale);
+    r[j + 64] = fqmul(static_cast<std::int16_t>(a1 + a3), inverseScale);
+    r[j + 128] = fqmul(d0, scaledZ);
+    r[j + 192] = fqmul(d1, scaledZ);
+  }
 }
 
 void makeCache(const Poly& b, MulCache& cache) {
