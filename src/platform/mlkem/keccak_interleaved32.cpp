@@ -33,24 +33,34 @@ void store32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// Gathers the even bits of x into its low half and the odd bits into its high half.
-std::uint32_t unzip(std::uint32_t x) {
-  std::uint32_t t;
-  t = (x ^ (x >> 1)) & 0x22222222u, x ^= t ^ (t << 1);
-  t = (x ^ (x >> 2)) & 0x0c0c0c0cu, x ^= t ^ (t << 2);
-  t = (x ^ (x >> 4)) & 0x00f000f0u, x ^= t ^ (t << 4);
-  t = (x ^ (x >> 8)) & 0x0000ff00u, x ^= t ^ (t << 8);
-  return x;
+// One step of the bit sort below: swaps the bits of x selected by mask with those shift places
+// above them.
+inline std::uint32_t swapBits(std::uint32_t x, std::uint32_t mask, int shift) {
+  const std::uint32_t t = (x ^ (x >> shift)) & mask;
+  return x ^ t ^ (t << shift);
 }
 
-// The inverse of unzip.
-std::uint32_t zip(std::uint32_t x) {
-  std::uint32_t t;
-  t = (x ^ (x >> 8)) & 0x0000ff00u, x ^= t ^ (t << 8);
-  t = (x ^ (x >> 4)) & 0x00f000f0u, x ^= t ^ (t << 4);
-  t = (x ^ (x >> 2)) & 0x0c0c0c0cu, x ^= t ^ (t << 2);
-  t = (x ^ (x >> 1)) & 0x22222222u, x ^= t ^ (t << 1);
-  return x;
+// A little-endian lane (lo, hi) into its even and odd bits: each word first gathers its even
+// bits into its low half and its odd bits into its high half.
+inline void toInterleaved(std::uint32_t lo, std::uint32_t hi, std::uint32_t& even,
+                          std::uint32_t& odd) {
+  lo = swapBits(lo, 0x22222222u, 1), hi = swapBits(hi, 0x22222222u, 1);
+  lo = swapBits(lo, 0x0c0c0c0cu, 2), hi = swapBits(hi, 0x0c0c0c0cu, 2);
+  lo = swapBits(lo, 0x00f000f0u, 4), hi = swapBits(hi, 0x00f000f0u, 4);
+  lo = swapBits(lo, 0x0000ff00u, 8), hi = swapBits(hi, 0x0000ff00u, 8);
+  even = (lo & 0xffffu) | (hi << 16);
+  odd = (lo >> 16) | (hi & 0xffff0000u);
+}
+
+// The inverse of toInterleaved.
+inline void fromInterleaved(std::uint32_t even, std::uint32_t odd, std::uint32_t& lo,
+                            std::uint32_t& hi) {
+  lo = (even & 0xffffu) | (odd << 16);
+  hi = (even >> 16) | (odd & 0xffff0000u);
+  lo = swapBits(lo, 0x0000ff00u, 8), hi = swapBits(hi, 0x0000ff00u, 8);
+  lo = swapBits(lo, 0x00f000f0u, 4), hi = swapBits(hi, 0x00f000f0u, 4);
+  lo = swapBits(lo, 0x0c0c0c0cu, 2), hi = swapBits(hi, 0x0c0c0c0cu, 2);
+  lo = swapBits(lo, 0x22222222u, 1), hi = swapBits(hi, 0x22222222u, 1);
 }
 
 }  // namespace
@@ -379,18 +389,19 @@ void permute(Interleaved32& s) {
 
 void xorBlock(Interleaved32& s, const std::uint8_t* in, std::size_t lanes) {
   for (std::size_t i = 0; i < lanes; ++i) {
-    const std::uint32_t lo = unzip(load32(in + 8 * i));
-    const std::uint32_t hi = unzip(load32(in + 8 * i + 4));
-    s.word[2 * i] ^= (lo & 0xffffu) | (hi << 16);
-    s.word[2 * i + 1] ^= (lo >> 16) | (hi & 0xffff0000u);
+    std::uint32_t even, odd;
+    toInterleaved(load32(in + 8 * i), load32(in + 8 * i + 4), even, odd);
+    s.word[2 * i] ^= even;
+    s.word[2 * i + 1] ^= odd;
   }
 }
 
 void extractBlock(const Interleaved32& s, std::uint8_t* out, std::size_t lanes) {
   for (std::size_t i = 0; i < lanes; ++i) {
-    const std::uint32_t even = s.word[2 * i], odd = s.word[2 * i + 1];
-    store32(out + 8 * i, zip((even & 0xffffu) | (odd << 16)));
-    store32(out + 8 * i + 4, zip((even >> 16) | (odd & 0xffff0000u)));
+    std::uint32_t lo, hi;
+    fromInterleaved(s.word[2 * i], s.word[2 * i + 1], lo, hi);
+    store32(out + 8 * i, lo);
+    store32(out + 8 * i + 4, hi);
   }
 }
 

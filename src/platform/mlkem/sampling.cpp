@@ -55,6 +55,8 @@ void sampleNtt(const std::uint8_t rho[32], std::uint8_t x, std::uint8_t y, Poly&
 }
 
 // Each coefficient is (a0 + a1) - (b0 + b1) of four consecutive bits; eight per 32-bit word.
+// The bit pairs are summed in place, then each nibble becomes (a0 + a1) + 2 - (b0 + b1), in
+// [0, 4], so that all eight differences are formed at once without borrows between nibbles.
 void sampleNoise(const std::uint8_t sigma[32], std::uint8_t n, Poly& p) {
   keccak::Shake256 prf;
   prf.absorb({sigma, 32});
@@ -67,9 +69,10 @@ void sampleNoise(const std::uint8_t sigma[32], std::uint8_t n, Poly& p) {
                             static_cast<std::uint32_t>(buf[4 * i + 2]) << 16 |
                             static_cast<std::uint32_t>(buf[4 * i + 3]) << 24;
     const std::uint32_t t = (w & 0x55555555u) + ((w >> 1) & 0x55555555u);
+    const std::uint32_t d = (t & 0x33333333u) + 0x22222222u - ((t >> 2) & 0x33333333u);
     for (int j = 0; j < 8; ++j) {
-      const std::int32_t a = (t >> (4 * j)) & 3, b = (t >> (4 * j + 2)) & 3;
-      p.c[8 * i + j] = static_cast<std::int16_t>(a - b);
+      p.c[8 * i + j] =
+          static_cast<std::int16_t>(static_cast<std::int32_t>((d >> (4 * j)) & 15) - 2);
     }
   }
 }
