@@ -1,77 +1,156 @@
 #include "platform/aead/chacha20.h"
 
+#include <utility>
+
 #include "platform/aead/words.h"
 
 namespace tavan::aead {
 namespace {
 
-struct State {
+// The 16 words of a block. Every index into them is a constant once inlined (loops over them
+// are unrolled at compile time), so the compiler keeps them in registers, not in an array.
+struct Words {
   std::uint32_t w[16];
 };
 
-State initial(const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
-  State s{{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574}};
-  for (int i = 0; i < 8; ++i) s.w[4 + i] = key[i];
-  s.w[12] = counter;
-  s.w[13] = load32le(nonce);
-  s.w[14] = load32le(nonce + 4);
-  s.w[15] = load32le(nonce + 8);
-  return s;
+template <typename F, int... i>
+[[gnu::always_inline]] inline void eachWord(F f, std::integer_sequence<int, i...>) {
+  (f(std::integral_constant<int, i>{}), ...);
 }
 
-#define TAVAN_QUARTER(a, b, c, d) \
-  a += b;                         \
-  d = rotl32(d ^ a, 16);          \
-  c += d;                         \
-  b = rotl32(b ^ c, 12);          \
-  a += b;                         \
-  d = rotl32(d ^ a, 8);           \
-  c += d;                         \
-  b = rotl32(b ^ c, 7)
+template <int n, typename F>
+[[gnu::always_inline]] inline void eachWord(F f) {
+  eachWord(f, std::make_integer_sequence<int, n>{});
+}
 
-// The 20 rounds and the final addition of the input.
-inline State block(const State& in) {
-  std::uint32_t x0 = in.w[0], x1 = in.w[1], x2 = in.w[2], x3 = in.w[3], x4 = in.w[4],
-                x5 = in.w[5], x6 = in.w[6], x7 = in.w[7], x8 = in.w[8], x9 = in.w[9],
-                x10 = in.w[10], x11 = in.w[11], x12 = in.w[12], x13 = in.w[13],
-                x14 = in.w[14], x15 = in.w[15];
+Words initial(const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
+  return {{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1], key[2], key[3],
+           key[4], key[5], key[6], key[7], counter, load32le(nonce), load32le(nonce + 4),
+           load32le(nonce + 8)}};
+}
+
+#if defined(__arm__)
+
+// 32-bit ARM rotates the second operand of an addition or exclusive-or for free, so rotations
+// are never done on their own: the rows b and d are kept unrotated and carry a rotation that
+// each use applies. Row b then lags by pb and row d by pd bits; a and c never lag. One
+// quarter-round adds 19 to pb and 24 to pd; the amounts are constants of each round, so the
+// 20 rounds are unrolled.
+template <int pb, int pd>
+[[gnu::always_inline]] inline void quarter(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                           std::uint32_t& d) {
+  constexpr int b1 = (pb + 12) % 32, d1 = (pd + 16) % 32, d2 = (pd + 24) % 32;
+  a += rotl32(b, pb);
+  d ^= rotl32(a, (32 - pd) % 32);
+  c += rotl32(d, d1);
+  b ^= rotl32(c, (32 - pb) % 32);
+  a += rotl32(b, b1);
+  d ^= rotl32(a, (32 - d1) % 32);
+  c += rotl32(d, d2);
+  b ^= rotl32(c, (32 - b1) % 32);
+}
+
+// Fourteen words fit the registers, sixteen do not: two words of row c wait in memory while
+// the quarter-rounds that do not need them run, and the empty asm pins down where they move.
+[[gnu::always_inline]] inline void park(Words& parked, int out, std::uint32_t& a,
+                                        std::uint32_t& b, int in, std::uint32_t& c,
+                                        std::uint32_t& d) {
+  parked.w[out] = a;
+  parked.w[out + 1] = b;
+  __asm__ volatile("" : "+m"(parked));
+  c = parked.w[in];
+  d = parked.w[in + 1];
+}
+
+// Row c's x8 and x9 are in registers on entry and exit, x10 and x11 parked.
+template <int round>
+[[gnu::always_inline]] inline void doubleRound(Words& x, Words& parked) {
+  constexpr int pb = 6 * round % 32, pd = 16 * round % 32;
+  constexpr int pb2 = (pb + 19) % 32, pd2 = (pd + 24) % 32;
+  std::uint32_t* w = x.w;
+  quarter<pb, pd>(w[0], w[4], w[8], w[12]);
+  quarter<pb, pd>(w[1], w[5], w[9], w[13]);
+  park(parked, 8, w[8], w[9], 10, w[10], w[11]);
+  quarter<pb, pd>(w[2], w[6], w[10], w[14]);
+  quarter<pb, pd>(w[3], w[7], w[11], w[15]);
+  quarter<pb2, pd2>(w[0], w[5], w[10], w[15]);
+  quarter<pb2, pd2>(w[1], w[6], w[11], w[12]);
+  park(parked, 10, w[10], w[11], 8, w[8], w[9]);
+  quarter<pb2, pd2>(w[2], w[7], w[8], w[13]);
+  quarter<pb2, pd2>(w[3], w[4], w[9], w[14]);
+}
+
+[[gnu::always_inline]] inline void rounds(Words& x) {
+  Words parked;
+  parked.w[10] = x.w[10];
+  parked.w[11] = x.w[11];
+  eachWord<10>([&](auto round) __attribute__((always_inline)) { doubleRound<round>(x, parked); });
+  x.w[10] = parked.w[10];
+  x.w[11] = parked.w[11];
+  // After ten double rounds row b lags by 6 * 10 % 32 = 28 bits and row d by 160 % 32 = 0.
+  eachWord<4>([&](auto i) __attribute__((always_inline)) { x.w[4 + i] = rotl32(x.w[4 + i], 28); });
+}
+
+#else
+
+[[gnu::always_inline]] inline void quarter(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                           std::uint32_t& d) {
+  a += b;
+  d = rotl32(d ^ a, 16);
+  c += d;
+  b = rotl32(b ^ c, 12);
+  a += b;
+  d = rotl32(d ^ a, 8);
+  c += d;
+  b = rotl32(b ^ c, 7);
+}
+
+[[gnu::always_inline]] inline void rounds(Words& x) {
+  std::uint32_t* w = x.w;
   for (int i = 0; i < 10; ++i) {
-    TAVAN_QUARTER(x0, x4, x8, x12);
-    TAVAN_QUARTER(x1, x5, x9, x13);
-    TAVAN_QUARTER(x2, x6, x10, x14);
-    TAVAN_QUARTER(x3, x7, x11, x15);
-    TAVAN_QUARTER(x0, x5, x10, x15);
-    TAVAN_QUARTER(x1, x6, x11, x12);
-    TAVAN_QUARTER(x2, x7, x8, x13);
-    TAVAN_QUARTER(x3, x4, x9, x14);
+    quarter(w[0], w[4], w[8], w[12]);
+    quarter(w[1], w[5], w[9], w[13]);
+    quarter(w[2], w[6], w[10], w[14]);
+    quarter(w[3], w[7], w[11], w[15]);
+    quarter(w[0], w[5], w[10], w[15]);
+    quarter(w[1], w[6], w[11], w[12]);
+    quarter(w[2], w[7], w[8], w[13]);
+    quarter(w[3], w[4], w[9], w[14]);
   }
-  return {{x0 + in.w[0], x1 + in.w[1], x2 + in.w[2], x3 + in.w[3], x4 + in.w[4], x5 + in.w[5],
-           x6 + in.w[6], x7 + in.w[7], x8 + in.w[8], x9 + in.w[9], x10 + in.w[10],
-           x11 + in.w[11], x12 + in.w[12], x13 + in.w[13], x14 + in.w[14], x15 + in.w[15]}};
 }
 
-#undef TAVAN_QUARTER
+#endif
+
+// The 20 rounds on a copy of s; then out(i) = in(i) ^ (x(i) + s(i)) for the first `words`
+// words, or without an input, out(i) = x(i) + s(i).
+template <int words, bool withInput>
+[[gnu::always_inline]] inline void block(const Words& s, const std::uint8_t* in,
+                                         std::uint8_t* out) {
+  Words x = s;
+  rounds(x);
+  eachWord<words>([&](auto i) __attribute__((always_inline)) {
+    const std::uint32_t k = x.w[i] + s.w[i];
+    store32le(out + 4 * i, withInput ? load32le(in + 4 * i) ^ k : k);
+  });
+}
 
 }  // namespace
 
 void chacha20Key(std::uint8_t out[32], const std::uint32_t key[8], const std::uint8_t nonce[12],
                  std::uint32_t counter) {
-  const State k = block(initial(key, nonce, counter));
-  for (int i = 0; i < 8; ++i) store32le(out + 4 * i, k.w[i]);
+  block<8, false>(initial(key, nonce, counter), nullptr, out);
 }
 
 void chacha20Xor(std::uint8_t* out, const std::uint8_t* in, std::size_t len,
                  const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
-  State s = initial(key, nonce, counter);
+  Words s = initial(key, nonce, counter);
   for (; len >= 64; len -= 64, in += 64, out += 64) {
-    const State k = block(s);
+    block<16, true>(s, in, out);
     ++s.w[12];
-    for (int i = 0; i < 16; ++i) store32le(out + 4 * i, load32le(in + 4 * i) ^ k.w[i]);
   }
   if (len > 0) {
-    const State k = block(s);
     std::uint8_t stream[64];
-    for (int i = 0; i < 16; ++i) store32le(stream + 4 * i, k.w[i]);
+    block<16, false>(s, nullptr, stream);
     for (std::size_t i = 0; i < len; ++i) out[i] = in[i] ^ stream[i];
   }
 }

@@ -1,6 +1,9 @@
 #include "platform/aead/poly1305.h"
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include "platform/aead/words.h"
 
@@ -28,31 +31,58 @@ Poly1305::Poly1305(const std::uint8_t key[32]) {
   for (int i = 0; i < 4; ++i) s_[i] = load32le(key + 16 + 4 * i);
 }
 
+namespace {
+
+// a + b + carry in, with the carry out: one add-with-carry instruction where there is one.
+inline std::uint64_t addCarry(std::uint64_t a, std::uint64_t b, unsigned char& carry) {
+#if defined(__x86_64__)
+  unsigned long long sum;
+  carry = _addcarry_u64(carry, a, b, &sum);
+  return sum;
+#else
+  const u128 sum = static_cast<u128>(a) + b + carry;
+  carry = static_cast<unsigned char>(sum >> 64);
+  return static_cast<std::uint64_t>(sum);
+#endif
+}
+
+}  // namespace
+
+// Sums of 128-bit products are carried by hand in 64-bit halves: GCC keeps those in registers,
+// where it spills whole 128-bit additions to the stack.
 void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
   const std::uint64_t r0 = r0_, r1 = r1_, s1 = r1 + (r1 >> 2);
   std::uint64_t h0 = h0_, h1 = h1_, h2 = h2_;
+  auto lo = [](u128 v) { return static_cast<std::uint64_t>(v); };
+  auto hi = [](u128 v) { return static_cast<std::uint64_t>(v >> 64); };
   for (; count > 0; --count, data += 16) {
-    const u128 sum0 = static_cast<u128>(h0) + load64le(data);
-    const u128 sum1 = static_cast<u128>(h1) + load64le(data + 8) + static_cast<std::uint64_t>(sum0 >> 64);
-    h0 = static_cast<std::uint64_t>(sum0);
-    h1 = static_cast<std::uint64_t>(sum1);
-    h2 += static_cast<std::uint64_t>(sum1 >> 64) + 1;
+    unsigned char c = 0;
+    h0 = addCarry(h0, load64le(data), c);
+    h1 = addCarry(h1, load64le(data + 8), c);
+    h2 += c + 1u;
 
-    const u128 d0 = static_cast<u128>(h0) * r0 + static_cast<u128>(h1) * s1;
-    u128 d1 = static_cast<u128>(h0) * r1 + static_cast<u128>(h1) * r0 + h2 * s1;
-    std::uint64_t d2 = h2 * r0;
-    d1 += static_cast<std::uint64_t>(d0 >> 64);
-    d2 += static_cast<std::uint64_t>(d1 >> 64);
-    h0 = static_cast<std::uint64_t>(d0);
-    h1 = static_cast<std::uint64_t>(d1);
+    const u128 a = static_cast<u128>(h0) * r0, b = static_cast<u128>(h1) * s1;
+    const u128 m = static_cast<u128>(h0) * r1, n = static_cast<u128>(h1) * r0;
+    // d0 = a + b; d1 = m + n + h2 s1 + the high half of d0; d2 = h2 r0 + the carry of d1.
+    c = 0;
+    const std::uint64_t d0 = addCarry(lo(a), lo(b), c);
+    const std::uint64_t d0high = addCarry(hi(a), hi(b), c);
+    c = 0;
+    std::uint64_t d1 = addCarry(lo(m), lo(n), c);
+    std::uint64_t d1high = addCarry(hi(m), hi(n), c);
+    c = 0;
+    d1 = addCarry(d1, h2 * s1, c);
+    d1high = addCarry(d1high, 0, c);
+    c = 0;
+    d1 = addCarry(d1, d0high, c);
+    d1high = addCarry(d1high, 0, c);
+    const std::uint64_t d2 = h2 * r0 + d1high;
+
     // Fold what lies at 2^130 and above back in, times 5.
-    const std::uint64_t fold = (d2 >> 2) * 5;
-    h2 = d2 & 3;
-    const u128 c0 = static_cast<u128>(h0) + fold;
-    h0 = static_cast<std::uint64_t>(c0);
-    const u128 c1 = static_cast<u128>(h1) + static_cast<std::uint64_t>(c0 >> 64);
-    h1 = static_cast<std::uint64_t>(c1);
-    h2 += static_cast<std::uint64_t>(c1 >> 64);
+    c = 0;
+    h0 = addCarry(d0, (d2 & ~std::uint64_t{3}) + (d2 >> 2), c);
+    h1 = addCarry(d1, 0, c);
+    h2 = (d2 & 3) + c;
   }
   h0_ = h0;
   h1_ = h1;
