@@ -12,6 +12,8 @@ using Bytes = std::vector<std::uint8_t>;
 std::string vectorPath(const std::string& name);
 // The whole file; fails the current test (and returns empty) if it cannot be read.
 std::string readFile(const std::string& path);
+// The lines of a text without their line ends; empty lines left out.
+std::vector<std::string> lines(const std::string& text);
 // Hex digits to bytes; fails the current test on anything else.
 Bytes fromHex(const std::string& hex);
 std::string toHex(const std::uint8_t* p, std::size_t n);
