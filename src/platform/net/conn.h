@@ -1,0 +1,143 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/net/result.h"
+#include "platform/net/task.h"
+#include "platform/net/wait.h"
+
+namespace tavan::net {
+
+// What a read or a write did: the bytes moved, and an error text, empty when none. A read of
+// 0 bytes with no error is the end of the stream. Bytes can come with an error (a write that
+// handed over part of its data first).
+struct IoResult {
+  std::size_t bytes = 0;
+  std::string error;
+  bool ok() const { return error.empty(); }
+  bool endOfStream() const { return bytes == 0 && error.empty(); }
+};
+
+namespace detail {
+struct ConnState {
+  Watched watched;
+  sockaddr_in peer{};
+  std::string peerText() const;
+};
+}  // namespace detail
+
+class Conn;
+
+// `co_await conn.read(buffer)`: one read of up to buffer.size() (not empty) bytes, waiting
+// for data only when none is there. Tries the system call before anything else.
+class ReadOp {
+ public:
+  bool await_ready();
+  bool await_suspend(std::coroutine_handle<> h);
+  IoResult await_resume();
+
+ private:
+  friend class Conn;
+  ReadOp(detail::ConnState* s, std::span<std::uint8_t> buffer) : s_(s), buffer_(buffer) {}
+  static bool retry(detail::Wait& wait);
+  bool attempt();  // true when finished
+
+  detail::Wait wait_;  // first member: retry() finds the op from it
+  detail::ConnState* s_;
+  std::span<std::uint8_t> buffer_;
+  IoResult result_;
+};
+
+// `co_await conn.writeAll(data)`: hands all of data to the kernel in as many system calls as it
+// takes, waiting whenever the send buffer is full. Yields the bytes handed over, also on error.
+class WriteOp {
+ public:
+  bool await_ready();
+  bool await_suspend(std::coroutine_handle<> h);
+  IoResult await_resume();
+
+ private:
+  friend class Conn;
+  WriteOp(detail::ConnState* s, std::span<const std::uint8_t> data) : s_(s), data_(data) {}
+  static bool retry(detail::Wait& wait);
+  bool attempt();
+
+  detail::Wait wait_;
+  detail::ConnState* s_;
+  std::span<const std::uint8_t> data_;
+  IoResult result_;
+};
+
+// `co_await conn.waitReadable()` / `waitWritable()`: for callers that make their own system
+// calls (splice) and got EAGAIN. Yields an error text, empty when the socket is (probably)
+// ready: a wake-up can be early, so the caller tries again and waits again on EAGAIN.
+class ReadinessOp {
+ public:
+  bool await_ready() { return false; }
+  bool await_suspend(std::coroutine_handle<> h);
+  std::string await_resume();
+
+ private:
+  friend class Conn;
+  ReadinessOp(detail::ConnState* s, bool writing, std::string_view op)
+      : s_(s), writing_(writing), op_(op) {}
+
+  detail::Wait wait_;
+  detail::ConnState* s_;
+  bool writing_;
+  std::string_view op_;
+  bool refused_ = false;
+};
+
+// A non-blocking, close-on-exec TCP connection with TCP_NODELAY, registered with the loop.
+// Move-only; closed by close() or on destruction. One task reads it and one task writes it;
+// it must outlive the operations on it.
+class Conn {
+ public:
+  Conn() = default;
+  Conn(Conn&&) noexcept = default;
+  Conn& operator=(Conn&& other) noexcept;
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
+  ~Conn() { close(); }
+
+  ReadOp read(std::span<std::uint8_t> buffer) { return ReadOp(s_.get(), buffer); }
+  WriteOp writeAll(std::span<const std::uint8_t> data) { return WriteOp(s_.get(), data); }
+  // op names the operation in an error text.
+  ReadinessOp waitReadable(std::string_view op = "read") {
+    return ReadinessOp(s_.get(), false, op);
+  }
+  ReadinessOp waitWritable(std::string_view op = "write") {
+    return ReadinessOp(s_.get(), true, op);
+  }
+
+  int fd() const { return s_ ? s_->watched.fd : -1; }
+  bool isOpen() const { return fd() >= 0; }
+  // The peer's address as text, "127.0.0.1:41234".
+  std::string peer() const;
+  // Closes the socket; an operation of another task still waiting on it ends with an error.
+  void close();
+
+  // Takes over fd, a non-blocking TCP socket, and registers it with the loop. On failure the
+  // fd is closed and the error text names op and the failing call.
+  static Result<Conn> adopt(int fd, const sockaddr_in& peer, std::string_view op);
+  // Sets TCP_NODELAY; returns the error text (naming op), empty when none.
+  std::string setNoDelay(std::string_view op);
+
+ private:
+  explicit Conn(std::unique_ptr<detail::ConnState> s) : s_(std::move(s)) {}
+  std::unique_ptr<detail::ConnState> s_;
+};
+
+// Connects over TCP to "127.0.0.1:PORT" and sets TCP_NODELAY, e.g. failing with
+// "dial tcp 127.0.0.1:41234: connect: connection refused". Bounded by peerTimeout().
+Co<Result<Conn>> dial(std::string address);
+
+}  // namespace tavan::net

@@ -1,0 +1,106 @@
+#include "platform/net/listener.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/net/address.h"
+#include "platform/net/errors.h"
+
+namespace tavan::net {
+
+using detail::Wait;
+
+void detail::ListenerState::close() {
+  if (closed) return;
+  closed = true;
+  unwatch(watched);  // wakes a waiting accept with End::closed
+  ::close(watched.fd);
+  watched.fd = -1;
+}
+
+detail::ListenerState::~ListenerState() { close(); }
+
+Result<Listener> Listener::listen(std::string_view address) {
+  const std::optional<sockaddr_in> local = parseAddress(address);
+  if (!local) return Failure{ownError("listen", address, "invalid address")};
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Failure{systemError("listen", address, "socket", errno)};
+  auto fail = [&](std::string_view call) {
+    const int err = errno;
+    ::close(fd);
+    return Failure{systemError("listen", address, call, err)};
+  };
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*local), sizeof *local) != 0) {
+    return fail("bind");
+  }
+  if (::listen(fd, SOMAXCONN) != 0) return fail("listen");
+  sockaddr_in actual{};
+  socklen_t len = sizeof actual;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&actual), &len) != 0) {
+    return fail("getsockname");
+  }
+  auto s = std::make_shared<detail::ListenerState>();
+  s->watched.fd = fd;
+  if (!watch(s->watched)) {
+    const int err = errno;
+    s->closed = true;  // never registered: only the fd to close
+    ::close(fd);
+    return Failure{systemError("listen", address, "epoll_ctl", err)};
+  }
+  s->address = formatAddress(actual);
+  return Listener(std::move(s));
+}
+
+bool AcceptOp::attempt() {
+  for (;;) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(s_->watched.fd, reinterpret_cast<sockaddr*>(&peer), &len,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      Result<Conn> conn = Conn::adopt(fd, peer, "accept");
+      if (conn) {
+        std::string noDelay = conn->setNoDelay("accept");
+        if (!noDelay.empty()) {
+          result_.emplace(Failure{std::move(noDelay)});
+          return true;
+        }
+      }
+      result_.emplace(std::move(conn));
+      return true;
+    }
+    // A connection that was reset while queued is not this listener's failure.
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+    result_.emplace(Failure{systemError("accept", s_->address, "accept4", errno)});
+    return true;
+  }
+}
+
+bool AcceptOp::await_ready() {
+  if (s_->closed) {
+    wait_.end = Wait::End::closed;
+    return true;
+  }
+  return attempt();
+}
+
+bool AcceptOp::retry(Wait& wait) { return static_cast<AcceptOp*>(wait.op)->attempt(); }
+
+bool AcceptOp::await_suspend(std::coroutine_handle<> h) {
+  wait_.op = this;
+  wait_.retry = &AcceptOp::retry;
+  return detail::suspend(wait_, s_->watched, false, false, h);
+}
+
+Result<Conn> AcceptOp::await_resume() {
+  if (result_) return std::move(*result_);
+  if (wait_.end == Wait::End::busy) {
+    return Failure{ownError("accept", s_->address, "another task waits in accept")};
+  }
+  return Failure{ownError("accept", s_->address, "listener closed")};
+}
+
+}  // namespace tavan::net

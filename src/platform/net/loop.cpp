@@ -1,0 +1,174 @@
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <coroutine>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/net/task.h"
+#include "platform/net/wait.h"
+#include "platform/out.h"
+
+namespace tavan::net {
+namespace detail {
+namespace {
+
+// The one loop of the program. Waits are kept in a list by deadline; since every bounded wait
+// has the same length, appending keeps the list in order, so no heap and no allocation.
+class Loop {
+ public:
+  Loop() {
+    // A write towards a peer that has gone must fail with EPIPE, never end the process; send()
+    // says so itself, but splice() into a socket raises the signal unless it is ignored.
+    installSignalHandling();
+    ready_.reserve(64);
+    running_.reserve(64);
+  }
+
+  int epollFd() {
+    if (epfd_ < 0) epfd_ = epoll_create1(EPOLL_CLOEXEC);
+    return epfd_;
+  }
+
+  void schedule(std::coroutine_handle<> h) { ready_.push_back(h); }
+
+  void link(Wait& wait) {
+    wait.deadline = now() + timeout_;
+    if (wait.deadline == 0) wait.deadline = 1;
+    wait.prev = tail_;
+    wait.next = nullptr;
+    (tail_ ? tail_->next : head_) = &wait;
+    tail_ = &wait;
+  }
+
+  void unlink(Wait& wait) {
+    if (wait.deadline == 0) return;
+    (wait.prev ? wait.prev->next : head_) = wait.next;
+    (wait.next ? wait.next->prev : tail_) = wait.prev;
+    wait.prev = wait.next = nullptr;
+    wait.deadline = 0;
+  }
+
+  // Takes the wait out of its slot and its deadline list and queues its coroutine.
+  void finish(Wait& wait, Wait::End end) {
+    Watched& w = *wait.watched;
+    (wait.writing ? w.writer : w.reader) = nullptr;
+    unlink(wait);
+    wait.end = end;
+    schedule(wait.handle);
+  }
+
+  void drive(std::coroutine_handle<> root) {
+    if (root) schedule(root);
+    for (;;) {
+      if (root ? root.done() : tasks_ == 0) return;
+      if (!ready_.empty()) {
+        running_.swap(ready_);
+        for (std::coroutine_handle<> h : running_) h.resume();
+        running_.clear();
+        continue;
+      }
+      poll();
+    }
+  }
+
+  void poll() {
+    int timeoutMs = -1;
+    if (head_) {
+      const Nanos left = head_->deadline - now();
+      timeoutMs = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+    }
+    // Nothing queued and nothing registered can never make progress: a task awaits something
+    // that no fd will report. Not reachable through this module's operations.
+    if (epfd_ < 0) std::abort();
+    epoll_event events[64];
+    const int n = epoll_wait(epfd_, events, 64, timeoutMs);
+    // First phase: settle every reported wait (retries run here) and queue the finished ones;
+    // nothing is resumed yet, so no fd of this batch can be closed under us.
+    for (int i = 0; i < n; ++i) {
+      Watched& w = *static_cast<Watched*>(events[i].data.ptr);
+      const std::uint32_t ev = events[i].events;
+      if (w.reader && (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) settle(*w.reader);
+      if (w.writer && (ev & (EPOLLOUT | EPOLLHUP | EPOLLERR))) settle(*w.writer);
+    }
+    if (head_) {
+      const Nanos t = now();
+      while (head_ && head_->deadline <= t) finish(*head_, Wait::End::timedOut);
+    }
+  }
+
+  void settle(Wait& wait) {
+    if (!wait.retry || wait.retry(wait)) finish(wait, Wait::End::ready);
+  }
+
+  std::size_t tasks_ = 0;
+  Nanos timeout_ = defaultPeerTimeout;
+
+ private:
+  int epfd_ = -1;
+  std::vector<std::coroutine_handle<>> ready_, running_;
+  Wait* head_ = nullptr;
+  Wait* tail_ = nullptr;
+};
+
+Loop& loop() {
+  static Loop* const instance = new Loop;  // never destroyed: tasks may outlive main
+  return *instance;
+}
+
+}  // namespace
+
+void schedule(std::coroutine_handle<> h) { loop().schedule(h); }
+void drive(std::coroutine_handle<> root) { loop().drive(root); }
+void taskStarted() { ++loop().tasks_; }
+void taskEnded() { --loop().tasks_; }
+
+bool watch(Watched& w) {
+  const int epfd = loop().epollFd();
+  if (epfd < 0) return false;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+  ev.data.ptr = &w;
+  return epoll_ctl(epfd, EPOLL_CTL_ADD, w.fd, &ev) == 0;
+}
+
+void unwatch(Watched& w) {
+  Loop& l = loop();
+  if (w.fd >= 0) epoll_ctl(l.epollFd(), EPOLL_CTL_DEL, w.fd, nullptr);
+  if (w.reader) l.finish(*w.reader, Wait::End::closed);
+  if (w.writer) l.finish(*w.writer, Wait::End::closed);
+}
+
+bool suspend(Wait& wait, Watched& w, bool writing, bool bounded, std::coroutine_handle<> h) {
+  Wait*& slot = writing ? w.writer : w.reader;
+  if (slot) {
+    wait.end = Wait::End::busy;
+    return false;
+  }
+  slot = &wait;
+  wait.handle = h;
+  wait.watched = &w;
+  wait.writing = writing;
+  wait.end = Wait::End::ready;
+  wait.deadline = 0;
+  if (bounded) loop().link(wait);
+  return true;
+}
+
+void progressed(Wait& wait) {
+  if (wait.deadline == 0) return;
+  Loop& l = loop();
+  l.unlink(wait);
+  l.link(wait);
+}
+
+}  // namespace detail
+
+std::size_t tasksRunning() { return detail::loop().tasks_; }
+Nanos peerTimeout() { return detail::loop().timeout_; }
+void setPeerTimeout(Nanos timeout) { detail::loop().timeout_ = timeout; }
+
+}  // namespace tavan::net
