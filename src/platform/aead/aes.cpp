@@ -86,6 +86,17 @@ alignas(64) constexpr Table te2 = makeTable(sboxValue, 2);
 alignas(64) constexpr Table te3 = makeTable(sboxValue, 3);
 #endif
 
+// The table entry of row `row` for byte x: T0[x] rotated by 8 * row.
+template <int row>
+inline std::uint32_t entry(std::uint32_t x) {
+#if TAVAN_AES_ONE_TABLE
+  return rotl32(te0.t[x], 8 * row);
+#else
+  constexpr const Table* tables[4] = {&te0, &te1, &te2, &te3};
+  return tables[row]->t[x];
+#endif
+}
+
 // One output column of a full round: row r's byte comes from column c + r.
 inline std::uint32_t column(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
 #if TAVAN_AES_ONE_TABLE
@@ -113,18 +124,17 @@ struct Block {
   std::uint32_t w[4];
 };
 
-// Encrypts the four columns in s; rk holds 4 * (rounds + 1) words.
-inline Block encrypt(const std::uint32_t* rk, int rounds, Block s) {
-  std::uint32_t s0 = s.w[0] ^ rk[0], s1 = s.w[1] ^ rk[1], s2 = s.w[2] ^ rk[2],
-                s3 = s.w[3] ^ rk[3];
-  std::uint32_t t0, t1, t2, t3;
+// From a state that enters a full round with the key at rk: `full` full rounds (an odd
+// number) and then the last round.
+inline Block finish(const std::uint32_t* rk, int full, Block in) {
+  std::uint32_t s0, s1, s2, s3;
   // Rounds in pairs, so that the state moves between two sets of registers without copies.
-  t0 = column(s0, s1, s2, s3) ^ rk[4];
-  t1 = column(s1, s2, s3, s0) ^ rk[5];
-  t2 = column(s2, s3, s0, s1) ^ rk[6];
-  t3 = column(s3, s0, s1, s2) ^ rk[7];
-  rk += 8;
-  for (int r = (rounds - 2) / 2; r > 0; --r) {
+  std::uint32_t t0 = column(in.w[0], in.w[1], in.w[2], in.w[3]) ^ rk[0];
+  std::uint32_t t1 = column(in.w[1], in.w[2], in.w[3], in.w[0]) ^ rk[1];
+  std::uint32_t t2 = column(in.w[2], in.w[3], in.w[0], in.w[1]) ^ rk[2];
+  std::uint32_t t3 = column(in.w[3], in.w[0], in.w[1], in.w[2]) ^ rk[3];
+  rk += 4;
+  for (int r = (full - 1) / 2; r > 0; --r) {
     s0 = column(t0, t1, t2, t3) ^ rk[0];
     s1 = column(t1, t2, t3, t0) ^ rk[1];
     s2 = column(t2, t3, t0, t1) ^ rk[2];
@@ -138,6 +148,55 @@ inline Block encrypt(const std::uint32_t* rk, int rounds, Block s) {
   return {{lastColumn(t0, t1, t2, t3) ^ rk[0], lastColumn(t1, t2, t3, t0) ^ rk[1],
            lastColumn(t2, t3, t0, t1) ^ rk[2], lastColumn(t3, t0, t1, t2) ^ rk[3]}};
 }
+
+// Encrypts the four columns in s; rk holds 4 * (rounds + 1) words.
+inline Block encrypt(const std::uint32_t* rk, int rounds, Block s) {
+  return finish(rk + 4, rounds - 1,
+                {{s.w[0] ^ rk[0], s.w[1] ^ rk[1], s.w[2] ^ rk[2], s.w[3] ^ rk[3]}});
+}
+
+// Counter blocks that differ only in the counter's low byte, which sits in row 3 of column 3,
+// share most of their first two rounds: after round 1 only column 0 depends on that byte, and
+// in round 2 each column takes one byte of column 0. What they share is computed once per 256
+// blocks, leaving 5 of the 32 look-ups of those rounds per block.
+class CounterRun {
+ public:
+  // rk: the key schedule; prefix: the three nonce words; high: the counter less its low byte.
+  CounterRun(const std::uint32_t* rk, const std::uint32_t prefix[3], std::uint32_t high)
+      : rk_(rk) {
+    std::uint8_t bytes[4];
+    store32be(bytes, high);
+    const std::uint32_t s0 = prefix[0] ^ rk[0], s1 = prefix[1] ^ rk[1], s2 = prefix[2] ^ rk[2],
+                        s3 = load32le(bytes) ^ rk[3];
+    lowKey_ = rk[3] >> 24;
+    column0_ = entry<0>(s0 & 0xff) ^ entry<1>((s1 >> 8) & 0xff) ^
+               entry<2>((s2 >> 16) & 0xff) ^ rk[4];
+    const std::uint32_t t1 = column(s1, s2, s3, s0) ^ rk[5];
+    const std::uint32_t t2 = column(s2, s3, s0, s1) ^ rk[6];
+    const std::uint32_t t3 = column(s3, s0, s1, s2) ^ rk[7];
+    second_[0] = entry<1>((t1 >> 8) & 0xff) ^ entry<2>((t2 >> 16) & 0xff) ^ entry<3>(t3 >> 24) ^
+                 rk[8];
+    second_[1] = entry<0>(t1 & 0xff) ^ entry<1>((t2 >> 8) & 0xff) ^ entry<2>((t3 >> 16) & 0xff) ^
+                 rk[9];
+    second_[2] = entry<0>(t2 & 0xff) ^ entry<1>((t3 >> 8) & 0xff) ^ entry<3>(t1 >> 24) ^ rk[10];
+    second_[3] = entry<0>(t3 & 0xff) ^ entry<2>((t1 >> 16) & 0xff) ^ entry<3>(t2 >> 24) ^ rk[11];
+  }
+
+  // The key stream block for the counter with this low byte.
+  Block block(std::uint32_t low, int rounds) const {
+    const std::uint32_t t0 = column0_ ^ entry<3>(low ^ lowKey_);
+    return finish(rk_ + 12, rounds - 3,
+                  {{second_[0] ^ entry<0>(t0 & 0xff), second_[1] ^ entry<3>(t0 >> 24),
+                    second_[2] ^ entry<2>((t0 >> 16) & 0xff),
+                    second_[3] ^ entry<1>((t0 >> 8) & 0xff)}});
+  }
+
+ private:
+  const std::uint32_t* rk_;
+  std::uint32_t lowKey_;
+  std::uint32_t column0_;
+  std::uint32_t second_[4];
+};
 
 }  // namespace
 
@@ -169,21 +228,22 @@ void Aes::encryptBlock(const std::uint8_t in[16], std::uint8_t out[16]) const {
 
 std::uint32_t Aes::ctr32(std::uint8_t* out, const std::uint8_t* in, std::size_t len,
                          const std::uint8_t iv[12], std::uint32_t counter) const {
-  Block block{{load32le(iv), load32le(iv + 4), load32le(iv + 8), 0}};
-  std::uint8_t counterBytes[4];
-  for (; len >= 16; len -= 16, in += 16, out += 16) {
-    store32be(counterBytes, counter++);
-    block.w[3] = load32le(counterBytes);
-    const Block k = encrypt(roundKeys_, rounds_, block);
-    for (int i = 0; i < 4; ++i) store32le(out + 4 * i, load32le(in + 4 * i) ^ k.w[i]);
-  }
-  if (len > 0) {
-    store32be(counterBytes, counter++);
-    block.w[3] = load32le(counterBytes);
-    const Block k = encrypt(roundKeys_, rounds_, block);
-    std::uint8_t stream[16];
-    for (int i = 0; i < 4; ++i) store32le(stream + 4 * i, k.w[i]);
-    for (std::size_t i = 0; i < len; ++i) out[i] = in[i] ^ stream[i];
+  const std::uint32_t prefix[3] = {load32le(iv), load32le(iv + 4), load32le(iv + 8)};
+  while (len > 0) {
+    const CounterRun run(roundKeys_, prefix, counter & ~0xffu);
+    // Up to the next carry out of the low byte.
+    std::size_t blocks = 256 - (counter & 0xff);
+    for (; blocks > 0 && len >= 16; --blocks, len -= 16, in += 16, out += 16) {
+      const Block k = run.block(counter++ & 0xff, rounds_);
+      for (int i = 0; i < 4; ++i) store32le(out + 4 * i, load32le(in + 4 * i) ^ k.w[i]);
+    }
+    if (blocks > 0 && len > 0) {
+      const Block k = run.block(counter++ & 0xff, rounds_);
+      std::uint8_t stream[16];
+      for (int i = 0; i < 4; ++i) store32le(stream + 4 * i, k.w[i]);
+      for (std::size_t i = 0; i < len; ++i) out[i] = in[i] ^ stream[i];
+      len = 0;
+    }
   }
   return counter;
 }

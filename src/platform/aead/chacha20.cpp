@@ -1,7 +1,6 @@
 #include "platform/aead/chacha20.h"
 
-#include <utility>
-
+#include "platform/aead/unroll.h"
 #include "platform/aead/words.h"
 
 namespace tavan::aead {
@@ -12,16 +11,6 @@ namespace {
 struct Words {
   std::uint32_t w[16];
 };
-
-template <typename F, int... i>
-[[gnu::always_inline]] inline void eachWord(F f, std::integer_sequence<int, i...>) {
-  (f(std::integral_constant<int, i>{}), ...);
-}
-
-template <int n, typename F>
-[[gnu::always_inline]] inline void eachWord(F f) {
-  eachWord(f, std::make_integer_sequence<int, n>{});
-}
 
 Words initial(const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
   return {{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1], key[2], key[3],
@@ -84,11 +73,11 @@ template <int round>
   Words parked;
   parked.w[10] = x.w[10];
   parked.w[11] = x.w[11];
-  eachWord<10>([&](auto round) __attribute__((always_inline)) { doubleRound<round>(x, parked); });
+  unrolled<10>([&](auto round) __attribute__((always_inline)) { doubleRound<round>(x, parked); });
   x.w[10] = parked.w[10];
   x.w[11] = parked.w[11];
   // After ten double rounds row b lags by 6 * 10 % 32 = 28 bits and row d by 160 % 32 = 0.
-  eachWord<4>([&](auto i) __attribute__((always_inline)) { x.w[4 + i] = rotl32(x.w[4 + i], 28); });
+  unrolled<4>([&](auto i) __attribute__((always_inline)) { x.w[4 + i] = rotl32(x.w[4 + i], 28); });
 }
 
 #else
@@ -128,7 +117,7 @@ template <int words, bool withInput>
                                          std::uint8_t* out) {
   Words x = s;
   rounds(x);
-  eachWord<words>([&](auto i) __attribute__((always_inline)) {
+  unrolled<words>([&](auto i) __attribute__((always_inline)) {
     const std::uint32_t k = x.w[i] + s.w[i];
     store32le(out + 4 * i, withInput ? load32le(in + 4 * i) ^ k : k);
   });

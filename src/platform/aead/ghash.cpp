@@ -2,10 +2,16 @@
 
 #include <cstring>
 
+#include "platform/aead/unroll.h"
 #include "platform/aead/words.h"
 
 namespace tavan::aead {
 namespace {
+
+using Word = Ghash::Word;
+using State = Ghash::State;
+constexpr int words = Ghash::words;
+constexpr int wordBits = 8 * sizeof(Word);
 
 // In GCM's bit order a shift towards the low end of the value multiplies by x; a bit that
 // leaves the bottom comes back reduced by x^128 = x^7 + x^2 + x + 1.
@@ -16,82 +22,111 @@ constexpr void timesX(std::uint64_t& hi, std::uint64_t& lo) {
 }
 
 struct Reductions {
-  std::uint16_t r[256];
+  Word r[256];
 };
 
-// r[b]: what the byte b, shifted out of the bottom by a multiplication by x^8, leaves in the
-// top 16 bits.
+// r[b]: the 16 bits that the byte b, shifted out of the bottom by a multiplication by x^8,
+// leaves at the top of the value.
 constexpr Reductions makeReductions() {
   Reductions red{};
   for (int b = 0; b < 256; ++b) {
     std::uint64_t hi = 0, lo = static_cast<std::uint64_t>(b);
     for (int i = 0; i < 8; ++i) timesX(hi, lo);
-    red.r[b] = static_cast<std::uint16_t>(hi >> 48);
+    red.r[b] = static_cast<Word>(hi >> 48);
   }
   return red;
 }
 
 alignas(64) constexpr Reductions reductions = makeReductions();
 
+State fromHalves(std::uint64_t hi, std::uint64_t lo) {
+  State s;
+  if constexpr (words == 2) {
+    s.w[0] = hi;
+    s.w[1] = lo;
+  } else {
+    s.w[0] = static_cast<Word>(hi >> 32);
+    s.w[1] = static_cast<Word>(hi);
+    s.w[2] = static_cast<Word>(lo >> 32);
+    s.w[3] = static_cast<Word>(lo);
+  }
+  return s;
+}
+
+Word loadWord(const std::uint8_t* p) {
+  if constexpr (words == 2) {
+    return load64be(p);
+  } else {
+    return load32be(p);
+  }
+}
+
 }  // namespace
 
 Ghash::Ghash(const std::uint8_t h[16]) {
-  State v{load64be(h), load64be(h + 8)};
+  std::uint64_t hi = load64be(h), lo = load64be(h + 8);
   products_[0] = {};
   for (int bit = 0x80; bit > 0; bit >>= 1) {
-    products_[bit] = v;
-    timesX(v.hi, v.lo);
+    products_[bit] = fromHalves(hi, lo);
+    timesX(hi, lo);
   }
   for (int bit = 2; bit < 256; bit <<= 1) {
     for (int low = 1; low < bit; ++low) {
-      products_[bit + low] = {products_[bit].hi ^ products_[low].hi,
-                              products_[bit].lo ^ products_[low].lo};
+      for (int i = 0; i < words; ++i) {
+        products_[bit + low].w[i] = products_[bit].w[i] ^ products_[low].w[i];
+      }
     }
   }
 }
 
-// s = s * H, Horner's rule over the bytes from the last to the first: each step multiplies
-// by x^8 (a shift by a byte and one reduction look-up) and adds one product.
-inline void Ghash::multiply(State& s) const {
-  const std::uint64_t xhi = s.hi, xlo = s.lo;
-  std::uint64_t zhi = products_[xlo & 0xff].hi, zlo = products_[xlo & 0xff].lo;
-  auto step = [&](unsigned byte) {
-    const unsigned out = static_cast<unsigned>(zlo & 0xff);
-    zlo = (zlo >> 8) | (zhi << 56);
-    zhi = (zhi >> 8) ^ (static_cast<std::uint64_t>(reductions.r[out]) << 48);
-    zhi ^= products_[byte].hi;
-    zlo ^= products_[byte].lo;
-  };
-  for (int i = 8; i < 64; i += 8) step(static_cast<unsigned>(xlo >> i) & 0xff);
-  for (int i = 0; i < 64; i += 8) step(static_cast<unsigned>(xhi >> i) & 0xff);
-  s.hi = zhi;
-  s.lo = zlo;
+// s = (s + block) * H by Horner's rule over the bytes from the last to the first: each step
+// multiplies by x^8 (a shift by a byte, with one reduction look-up for the byte that leaves
+// the bottom) and adds the product of the next byte.
+inline void Ghash::absorb(State& s, const std::uint8_t block[16]) const {
+  Word x[words];
+  unrolled<words>([&](auto i) __attribute__((always_inline)) {
+    x[i] = s.w[i] ^ loadWord(block + i * sizeof(Word));
+  });
+  State z = products_[x[words - 1] & 0xff];
+  unrolled<15>([&](auto step) __attribute__((always_inline)) {
+    constexpr int byte = 14 - step;  // the byte of the block that this step adds
+    constexpr int word = byte / sizeof(Word);
+    constexpr int shift = 8 * (sizeof(Word) - 1 - byte % sizeof(Word));
+    const State& m = products_[(x[word] >> shift) & 0xff];
+    const Word out = z.w[words - 1] & 0xff;
+    unrolled<words - 1>([&](auto j) __attribute__((always_inline)) {
+      constexpr int i = words - 1 - j;
+      z.w[i] = m.w[i] ^ (z.w[i] >> 8) ^ (z.w[i - 1] << (wordBits - 8));
+    });
+    z.w[0] = m.w[0] ^ (z.w[0] >> 8) ^ (reductions.r[out] << (wordBits - 16));
+  });
+  s = z;
 }
 
 void Ghash::update(State& s, const std::uint8_t* data, std::size_t len) const {
-  for (; len >= 16; len -= 16, data += 16) {
-    s.hi ^= load64be(data);
-    s.lo ^= load64be(data + 8);
-    multiply(s);
-  }
+  for (; len >= 16; len -= 16, data += 16) absorb(s, data);
   if (len > 0) {
     std::uint8_t last[16] = {};
     std::memcpy(last, data, len);
-    s.hi ^= load64be(last);
-    s.lo ^= load64be(last + 8);
-    multiply(s);
+    absorb(s, last);
   }
 }
 
 void Ghash::lengths(State& s, std::uint64_t adBytes, std::uint64_t textBytes) const {
-  s.hi ^= adBytes * 8;
-  s.lo ^= textBytes * 8;
-  multiply(s);
+  std::uint8_t block[16];
+  store64be(block, adBytes * 8);
+  store64be(block + 8, textBytes * 8);
+  absorb(s, block);
 }
 
 void Ghash::store(const State& s, std::uint8_t out[16]) {
-  store64be(out, s.hi);
-  store64be(out + 8, s.lo);
+  for (int i = 0; i < words; ++i) {
+    if constexpr (words == 2) {
+      store64be(out + 8 * i, s.w[i]);
+    } else {
+      store32be(out + 4 * i, s.w[i]);
+    }
+  }
 }
 
 }  // namespace tavan::aead

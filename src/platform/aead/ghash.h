@@ -8,10 +8,16 @@ namespace tavan::aead {
 // block per look-up, built once per hash key. No carry-less multiplication instructions.
 class Ghash {
  public:
-  // The running value of one hash, 128 bits with the block's first byte at the top of hi.
+  // A 128-bit value with the block's first byte at the top of word 0: two 64-bit words on
+  // 64-bit targets, four 32-bit words on 32-bit ones, where shifting across words is cheap.
+#if __SIZEOF_POINTER__ == 8
+  using Word = std::uint64_t;
+#else
+  using Word = std::uint32_t;
+#endif
+  static constexpr int words = 16 / sizeof(Word);
   struct State {
-    std::uint64_t hi = 0;
-    std::uint64_t lo = 0;
+    Word w[words] = {};
   };
 
   explicit Ghash(const std::uint8_t h[16]);
@@ -23,7 +29,7 @@ class Ghash {
   static void store(const State& s, std::uint8_t out[16]);
 
  private:
-  void multiply(State& s) const;
+  void absorb(State& s, const std::uint8_t block[16]) const;
 
   // products_[b] = b * H, with b's top bit the lowest power of x.
   State products_[256];
