@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/net.h"
+#include "platform/tls/client.h"
+#include "platform/tls/server.h"
+
+// The engine's halves over the event loop's TCP connections.
+namespace tavan::tls {
+
+// A TLS connection whose handshake has completed.
+class TlsConn {
+ public:
+  TlsConn(net::Conn conn, std::unique_ptr<Session> session)
+      : conn_(std::move(conn)), session_(std::move(session)) {}
+  TlsConn(TlsConn&&) = default;
+
+  Session& session() { return *session_; }
+  // Seals data and writes it; false if the write fails.
+  net::Co<bool> write(Bytes data);
+  // Reads until some application data has arrived; false at the end of the stream, on a
+  // failure or on close_notify.
+  net::Co<bool> read();
+  // Sends close_notify, then closes the TCP connection. Nothing is examined.
+  net::Co<void> close();
+
+ private:
+  net::Conn conn_;
+  std::unique_ptr<Session> session_;
+};
+
+// Connects to address and runs the client half; returns once the client's Finished has been
+// written, or nullopt after a failure, with nothing left open.
+net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& config);
+
+// The server half on an accepted connection: the handshake, then close_notify if it completed,
+// then the close. Whether the handshake completed.
+net::Co<bool> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config);
+
+}  // namespace tavan::tls

@@ -1,0 +1,80 @@
+// The engine's halves over the event loop's loopback connections.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "fixture.h"
+#include "platform/net/net.h"
+#include "platform/tls/connection.h"
+
+namespace tavan::tls {
+namespace {
+
+struct Outcome {
+  bool dialed = false;
+  std::uint16_t suite = 0, group = 0;
+  std::vector<std::uint8_t> reply;
+};
+
+// A server task that completes the handshake, answers one read with "pong" and closes.
+net::Co<void> pingServer(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
+  co_await serve(std::move(conn), std::move(config));
+}
+
+net::Co<void> acceptOne(net::Listener listener, std::shared_ptr<const ServerConfig> config) {
+  auto conn = co_await listener.accept();
+  if (conn) co_await pingServer(std::move(*conn), config);
+}
+
+net::Co<Outcome> dialOnce(std::string address, const ClientConfig& config) {
+  Outcome o;
+  auto conn = co_await dial(address, config);
+  if (!conn) co_return o;
+  o.dialed = true;
+  o.suite = conn->session().suite();
+  o.group = conn->session().group();
+  co_await conn->close();
+  co_return o;
+}
+
+std::shared_ptr<const ServerConfig> sharedConfig(const testing::Identity& id) {
+  return std::make_shared<const ServerConfig>(ServerConfig{&id.key, id.certificate});
+}
+
+TEST(Connection, OwnHalvesCompleteOverLoopback) {
+  const auto id = testing::makeIdentity();
+  auto listener = net::Listener::listen("127.0.0.1:0");
+  ASSERT_TRUE(listener);
+  net::spawn(acceptOne(*listener, sharedConfig(id)));
+  const ClientConfig client{id.certificate};
+  const Outcome o = net::run(dialOnce(listener->address(), client));
+  listener->close();
+  EXPECT_TRUE(o.dialed);
+  EXPECT_EQ(o.suite, 0x1303);
+  EXPECT_EQ(o.group, 0x11EC);
+}
+
+TEST(Connection, AnotherCertificateMakesTheDialFail) {
+  const auto id = testing::makeIdentity();
+  const auto other = testing::makeIdentity();
+  auto listener = net::Listener::listen("127.0.0.1:0");
+  ASSERT_TRUE(listener);
+  net::spawn(acceptOne(*listener, sharedConfig(other)));
+  const ClientConfig client{id.certificate};
+  EXPECT_FALSE(net::run(dialOnce(listener->address(), client)).dialed);
+  listener->close();
+}
+
+TEST(Connection, ARefusedConnectMakesTheDialFail) {
+  const auto id = testing::makeIdentity();
+  auto listener = net::Listener::listen("127.0.0.1:0");
+  ASSERT_TRUE(listener);
+  const std::string address = listener->address();
+  listener->close();
+  const ClientConfig client{id.certificate};
+  EXPECT_FALSE(net::run(dialOnce(address, client)).dialed);
+}
+
+}  // namespace
+}  // namespace tavan::tls
