@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cpu.h"
+#include "handshakes.h"
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
 #include "platform/confine.h"
@@ -37,6 +38,10 @@ int main() {
     report("AES-256-GCM", seal(aes256));
     report("ChaCha20-Poly1305", seal(chacha));
   }
+  writeLine("");
+
+  writeLine("BAĞLANTI KURMA (TLS el sıkışması, tarama hızını bu belirler)");
+  writeLine(handshakeLine("TLS 1.3 + P-256", handshakes()));
   writeLine("");
 
   writeLine("Bunları okurken: yukarıdaki en küçük sayı, bu cihazın tek bir");
