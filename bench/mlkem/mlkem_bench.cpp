@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/mlkem/mlkem768.h"
@@ -14,26 +15,34 @@ namespace {
 
 using tavan::Nanos;
 
-constexpr int rounds = 5;                 // the best round counts: least disturbed
-constexpr Nanos roundTime = 200'000'000;  // per round and operation
+// The operations take turns, a short stretch each, many times over, and each keeps its best
+// stretch: load from other programs then falls on all of them alike instead of on whichever
+// happened to run while it lasted.
+constexpr int rounds = 25;
+constexpr Nanos stretch = 40'000'000;
 
-// Microseconds per call of op, the best of several timed rounds.
-double timeOp(const std::function<void()>& op) {
-  op();  // warm
-  double best = 0;
+struct Op {
+  const char* name;
+  std::function<void()> run;
+  double best = 0;  // µs per call
+};
+
+void timeAll(std::vector<Op>& ops) {
+  for (Op& op : ops) op.run();  // warm
   for (int r = 0; r < rounds; ++r) {
-    long count = 0;
-    const Nanos start = tavan::now();
-    Nanos elapsed;
-    do {
-      op();
-      ++count;
-      elapsed = tavan::since(start);
-    } while (elapsed < roundTime);
-    const double us = static_cast<double>(elapsed) / 1e3 / static_cast<double>(count);
-    if (r == 0 || us < best) best = us;
+    for (Op& op : ops) {
+      long count = 0;
+      const Nanos start = tavan::now();
+      Nanos elapsed;
+      do {
+        op.run();
+        ++count;
+        elapsed = tavan::since(start);
+      } while (elapsed < stretch);
+      const double us = static_cast<double>(elapsed) / 1e3 / static_cast<double>(count);
+      if (r == 0 || us < op.best) op.best = us;
+    }
   }
-  return best;
 }
 
 EVP_PKEY* x25519Keygen() {
@@ -83,15 +92,19 @@ int main() {
   }
 
   bool failed = false;
-  const double keygen = timeOp([&] { mlkem::keygen(ek, dk); });
-  const double encaps = timeOp([&] { failed |= !mlkem::encaps(ek, ct, sent); });
-  const double decaps = timeOp([&] { mlkem::decaps(dk, ct, received); });
-  const double xKeygen = timeOp([&] {
-    EVP_PKEY* key = x25519Keygen();
-    failed |= key == nullptr;
-    EVP_PKEY_free(key);
-  });
-  const double xDerive = timeOp([&] { failed |= !x25519Derive(own, peer, a); });
+  std::vector<Op> ops = {
+      {"ML-KEM-768 keygen", [&] { mlkem::keygen(ek, dk); }},
+      {"ML-KEM-768 encaps", [&] { failed |= !mlkem::encaps(ek, ct, sent); }},
+      {"ML-KEM-768 decaps", [&] { mlkem::decaps(dk, ct, received); }},
+      {"OpenSSL X25519 keygen",
+       [&] {
+         EVP_PKEY* key = x25519Keygen();
+         failed |= key == nullptr;
+         EVP_PKEY_free(key);
+       }},
+      {"OpenSSL X25519 derive", [&] { failed |= !x25519Derive(own, peer, a); }},
+  };
+  timeAll(ops);
   EVP_PKEY_free(own);
   EVP_PKEY_free(peer);
   if (failed) {
@@ -99,14 +112,10 @@ int main() {
     return 1;
   }
 
-  const double roundTrip = keygen + encaps + decaps;
-  std::printf("ML-KEM-768 keygen          %9.1f µs\n", keygen);
-  std::printf("ML-KEM-768 encaps          %9.1f µs\n", encaps);
-  std::printf("ML-KEM-768 decaps          %9.1f µs\n", decaps);
-  std::printf("ML-KEM-768 all three       %9.1f µs\n", roundTrip);
-  std::printf("OpenSSL X25519 keygen      %9.1f µs\n", xKeygen);
-  std::printf("OpenSSL X25519 derive      %9.1f µs\n", xDerive);
+  for (const Op& op : ops) std::printf("%-26s %9.1f µs\n", op.name, op.best);
+  const double roundTrip = ops[0].best + ops[1].best + ops[2].best;
+  std::printf("%-26s %9.1f µs\n", "ML-KEM-768 all three", roundTrip);
   std::printf("ratio (keygen + encaps + decaps) / X25519 derive: %.2f (goal: at most 4)\n",
-              roundTrip / xDerive);
+              roundTrip / ops[4].best);
   return 0;
 }

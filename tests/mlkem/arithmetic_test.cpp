@@ -109,6 +109,17 @@ std::vector<Poly> testPolys(std::int16_t bound) {
   };
 }
 
+TEST(MlkemArithmetic, BarrettAndCanonicalForEverySixteenBitValue) {
+  for (std::int32_t a = -32768; a < 32768; ++a) {
+    const std::int16_t r = barrettReduce(static_cast<std::int16_t>(a));
+    ASSERT_LE(std::abs(r), (q - 1) / 2) << a;
+    ASSERT_EQ(mod(r), mod(a)) << a;
+    const std::int16_t c = canonical(static_cast<std::int16_t>(a));
+    ASSERT_TRUE(c >= 0 && c < q) << a;
+    ASSERT_EQ(c, mod(a)) << a;
+  }
+}
+
 TEST(MlkemArithmetic, MontgomeryReduceOverItsWholeRange) {
   constexpr std::int64_t limit = Q * 32768 - 1;
   std::vector<std::int64_t> inputs = {limit, -limit, 0, 1, -1};

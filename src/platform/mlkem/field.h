@@ -68,17 +68,4 @@ constexpr std::int16_t toMontgomery(std::int32_t x) {
   return static_cast<std::int16_t>(r);
 }
 
-namespace check {
-constexpr bool barrettHoldsEverywhere() {
-  for (std::int32_t a = -32768; a < 32768; ++a) {
-    const std::int32_t r = barrettReduce(static_cast<std::int16_t>(a));
-    if (r < -(q - 1) / 2 || r > (q - 1) / 2 || (a - r) % q != 0) return false;
-    const std::int32_t c = canonical(static_cast<std::int16_t>(a));
-    if (c < 0 || c >= q || (a - c) % q != 0) return false;
-  }
-  return true;
-}
-static_assert(barrettHoldsEverywhere());
-}  // namespace check
-
 }  // namespace tavan::mlkem
