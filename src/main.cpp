@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "cpu.h"
+#include "direct.h"
 #include "handshakes.h"
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
 #include "platform/confine.h"
 #include "platform/out.h"
 #include "platform/random.h"
+#include "relay.h"
 #include "report.h"
 #include "seal.h"
 
@@ -38,6 +40,11 @@ int main() {
     report("AES-256-GCM", seal(aes256));
     report("ChaCha20-Poly1305", seal(chacha));
   }
+  writeLine("");
+
+  writeLine("KOPYALAMA (şifreleme olmadan, yerel döngü)");
+  report("düz soket", direct());
+  report("aradan geçirme", relay());
   writeLine("");
 
   writeLine("BAĞLANTI KURMA (TLS el sıkışması, tarama hızını bu belirler)");

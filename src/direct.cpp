@@ -1,0 +1,83 @@
+#include "direct.h"
+
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "platform/net/listener.h"
+#include "platform/out.h"
+#include "platform/random.h"
+
+namespace tavan {
+
+net::Co<CopyResult> sinkCopy(net::Conn& conn) {
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[sinkBufferSize]);
+  const std::span<std::uint8_t> into(buffer.get(), sinkBufferSize);
+  CopyResult copied;
+  for (;;) {
+    net::IoResult got = co_await conn.read(into);
+    copied.bytes += static_cast<std::int64_t>(got.bytes);
+    if (!got.ok()) {
+      copied.error = std::move(got.error);
+      break;
+    }
+    if (got.bytes == 0) break;
+  }
+  co_return copied;
+}
+
+net::Co<Measurement> pump(std::string address, Nanos duration) {
+  net::Result<net::Conn> conn = co_await net::dial(address);
+  if (!conn) {
+    printLine({"  bağlanılamadı:", conn.error()});
+    co_return neutralCopy;
+  }
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[chunkSize]);
+  const std::span<std::uint8_t> chunk(buffer.get(), chunkSize);
+  randomFill(chunk);
+
+  const Nanos start = now();
+  std::int64_t bytes = 0;
+  while (since(start) < duration) {
+    const net::IoResult written = co_await conn->writeAll(chunk);
+    bytes += static_cast<std::int64_t>(written.bytes);  // also what came before an error
+    if (!written.ok()) break;
+  }
+  const Nanos elapsed = since(start);
+  conn->close();
+  co_return Measurement{bytes, elapsed};
+}
+
+namespace {
+
+// Accepts one connection and reads it to its end. The listener's owner alone closes it.
+net::Co<void> directSink(net::Listener listener) {
+  net::Result<net::Conn> conn = co_await listener.accept();
+  if (!conn) co_return;
+  co_await sinkCopy(*conn);
+  conn->close();
+}
+
+// An empty dialAddress: the listener's own.
+net::Co<Measurement> directRun(std::string dialAddress, Nanos duration) {
+  net::Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
+  if (!listener) {
+    printLine({"  soket açılamadı:", listener.error()});
+    co_return neutralCopy;
+  }
+  net::spawn(directSink(*listener));
+  if (dialAddress.empty()) dialAddress = listener->address();
+  const Measurement m = co_await pump(std::move(dialAddress), duration);
+  listener->close();
+  co_return m;
+}
+
+}  // namespace
+
+Measurement direct(Nanos duration) { return net::run(directRun({}, duration)); }
+
+Measurement directDialing(std::string address, Nanos duration) {
+  return net::run(directRun(std::move(address), duration));
+}
+
+}  // namespace tavan
