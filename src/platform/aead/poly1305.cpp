@@ -108,112 +108,145 @@ void Poly1305::finish(std::uint8_t tag[16]) {
 
 #else
 
-// h and r in five 26-bit limbs; a product term at 2^130 and above comes back times 5, so the
-// limbs of r beyond the first are kept premultiplied by 5.
+// h in four 32-bit words and a few bits more, r in four words. Clamping leaves r's words below
+// 2^28 and all but the first a multiple of 4, so a product term at 2^128 and above comes back
+// as 5/4 of r's word (s below), and four products of a word each sum without overflow in 64
+// bits. Radix 2^32 takes 20 multiply-accumulates and one carry chain a block, where 26-bit
+// limbs take 25 and five carries.
 
 namespace {
-constexpr std::uint32_t mask26 = 0x3ffffff;
+
+struct Wide {
+  std::uint32_t lo, hi;
+};
+
+// 32x32 -> 64-bit products and multiply-accumulates. GCC picks UMULL/UMLAL for these only
+// sometimes; on 32-bit ARM they are spelled out, which roughly halves the instructions.
+#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
+inline Wide product(std::uint32_t a, std::uint32_t b) {
+  Wide r;
+  __asm__("umull %0, %1, %2, %3" : "=&r"(r.lo), "=&r"(r.hi) : "r"(a), "r"(b));
+  return r;
+}
+inline void accumulate(Wide& x, std::uint32_t a, std::uint32_t b) {
+  __asm__("umlal %0, %1, %2, %3" : "+r"(x.lo), "+r"(x.hi) : "r"(a), "r"(b));
+}
+// h += (m3, m2, m1, m0) + top * 2^128 along the carry flag.
+inline void add(std::uint32_t (&h)[5], std::uint32_t m0, std::uint32_t m1, std::uint32_t m2,
+                std::uint32_t m3, std::uint32_t top) {
+  __asm__(
+      "adds %0, %0, %5\n\t"
+      "adcs %1, %1, %6\n\t"
+      "adcs %2, %2, %7\n\t"
+      "adcs %3, %3, %8\n\t"
+      "adc %4, %4, %9"
+      : "+r"(h[0]), "+r"(h[1]), "+r"(h[2]), "+r"(h[3]), "+r"(h[4])
+      : "r"(m0), "r"(m1), "r"(m2), "r"(m3), "r"(top)
+      : "cc");
+}
+#else
+inline Wide product(std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t p = static_cast<std::uint64_t>(a) * b;
+  return {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p >> 32)};
+}
+inline void accumulate(Wide& x, std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t p = (static_cast<std::uint64_t>(x.hi) << 32 | x.lo) +
+                          static_cast<std::uint64_t>(a) * b;
+  x = {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p >> 32)};
+}
+#endif
+
+#if !(defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__)))
+inline void add(std::uint32_t (&h)[5], std::uint32_t m0, std::uint32_t m1, std::uint32_t m2,
+                std::uint32_t m3, std::uint32_t top) {
+  const std::uint32_t m[4] = {m0, m1, m2, m3};
+  std::uint64_t t = 0;
+  for (int i = 0; i < 4; ++i) {
+    t += static_cast<std::uint64_t>(h[i]) + m[i];
+    h[i] = static_cast<std::uint32_t>(t);
+    t >>= 32;
+  }
+  h[4] += static_cast<std::uint32_t>(t) + top;
+}
+#endif
+
+// Adds the high half of `from` into `to`.
+inline void carry(Wide& to, const Wide& from) {
+  const std::uint64_t sum = static_cast<std::uint64_t>(to.lo) + from.hi;
+  to.lo = static_cast<std::uint32_t>(sum);
+  to.hi += static_cast<std::uint32_t>(sum >> 32);
 }
 
+}  // namespace
+
 Poly1305::Poly1305(const std::uint8_t key[32]) {
-  const std::uint32_t w0 = load32le(key) & 0x0fffffff, w1 = load32le(key + 4) & 0x0ffffffc,
-                      w2 = load32le(key + 8) & 0x0ffffffc, w3 = load32le(key + 12) & 0x0ffffffc;
-  r_[0] = w0 & mask26;
-  r_[1] = ((w0 >> 26) | (w1 << 6)) & mask26;
-  r_[2] = ((w1 >> 20) | (w2 << 12)) & mask26;
-  r_[3] = ((w2 >> 14) | (w3 << 18)) & mask26;
-  r_[4] = w3 >> 8;
+  r_[0] = load32le(key) & 0x0fffffff;
+  r_[1] = load32le(key + 4) & 0x0ffffffc;
+  r_[2] = load32le(key + 8) & 0x0ffffffc;
+  r_[3] = load32le(key + 12) & 0x0ffffffc;
   for (int i = 0; i < 4; ++i) s_[i] = load32le(key + 16 + 4 * i);
 }
 
 void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
-  const std::uint32_t r0 = r_[0], r1 = r_[1], r2 = r_[2], r3 = r_[3], r4 = r_[4];
-  const std::uint32_t s1 = r1 * 5, s2 = r2 * 5, s3 = r3 * 5, s4 = r4 * 5;
-  std::uint32_t h0 = h_[0], h1 = h_[1], h2 = h_[2], h3 = h_[3], h4 = h_[4];
-  auto mul = [](std::uint32_t a, std::uint32_t b) -> std::uint64_t {
-    return static_cast<std::uint64_t>(a) * b;
-  };
+  const std::uint32_t r0 = r_[0], r1 = r_[1], r2 = r_[2], r3 = r_[3];
+  const std::uint32_t s1 = r1 + (r1 >> 2), s2 = r2 + (r2 >> 2), s3 = r3 + (r3 >> 2);
+  std::uint32_t h[5] = {h_[0], h_[1], h_[2], h_[3], h_[4]};
   for (; count > 0; --count, data += 16) {
-    const std::uint32_t m0 = load32le(data), m1 = load32le(data + 4), m2 = load32le(data + 8),
-                        m3 = load32le(data + 12);
-    h0 += m0 & mask26;
-    h1 += ((m0 >> 26) | (m1 << 6)) & mask26;
-    h2 += ((m1 >> 20) | (m2 << 12)) & mask26;
-    h3 += ((m2 >> 14) | (m3 << 18)) & mask26;
-    h4 += (m3 >> 8) | (1u << 24);
+    add(h, load32le(data), load32le(data + 4), load32le(data + 8), load32le(data + 12), 1);
+    const std::uint32_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3], h4 = h[4];
 
-    const std::uint64_t d0 = mul(h0, r0) + mul(h1, s4) + mul(h2, s3) + mul(h3, s2) + mul(h4, s1);
-    std::uint64_t d1 = mul(h0, r1) + mul(h1, r0) + mul(h2, s4) + mul(h3, s3) + mul(h4, s2);
-    std::uint64_t d2 = mul(h0, r2) + mul(h1, r1) + mul(h2, r0) + mul(h3, s4) + mul(h4, s3);
-    std::uint64_t d3 = mul(h0, r3) + mul(h1, r2) + mul(h2, r1) + mul(h3, r0) + mul(h4, s4);
-    std::uint64_t d4 = mul(h0, r4) + mul(h1, r3) + mul(h2, r2) + mul(h3, r1) + mul(h4, r0);
+    Wide d0 = product(h0, r0);
+    accumulate(d0, h1, s3);
+    accumulate(d0, h2, s2);
+    accumulate(d0, h3, s1);
+    Wide d1 = product(h0, r1);
+    accumulate(d1, h1, r0);
+    accumulate(d1, h2, s3);
+    accumulate(d1, h3, s2);
+    accumulate(d1, h4, s1);
+    Wide d2 = product(h0, r2);
+    accumulate(d2, h1, r1);
+    accumulate(d2, h2, r0);
+    accumulate(d2, h3, s3);
+    accumulate(d2, h4, s2);
+    Wide d3 = product(h0, r3);
+    accumulate(d3, h1, r2);
+    accumulate(d3, h2, r1);
+    accumulate(d3, h3, r0);
+    accumulate(d3, h4, s3);
+    carry(d1, d0);
+    carry(d2, d1);
+    carry(d3, d2);
+    // h4 is at most 6 here, so the top word stays below 2^32 and so does 5/4 of it.
+    const std::uint32_t d4 = h4 * r0 + d3.hi;
 
-    h0 = static_cast<std::uint32_t>(d0) & mask26;
-    d1 += d0 >> 26;
-    h1 = static_cast<std::uint32_t>(d1) & mask26;
-    d2 += d1 >> 26;
-    h2 = static_cast<std::uint32_t>(d2) & mask26;
-    d3 += d2 >> 26;
-    h3 = static_cast<std::uint32_t>(d3) & mask26;
-    d4 += d3 >> 26;
-    h4 = static_cast<std::uint32_t>(d4) & mask26;
-    h0 += static_cast<std::uint32_t>(d4 >> 26) * 5;
-    h1 += h0 >> 26;
-    h0 &= mask26;
+    // Fold what lies at 2^130 and above back in, times 5.
+    h[0] = d0.lo;
+    h[1] = d1.lo;
+    h[2] = d2.lo;
+    h[3] = d3.lo;
+    h[4] = d4 & 3;
+    add(h, (d4 & ~3u) + (d4 >> 2), 0, 0, 0, 0);
   }
-  h_[0] = h0;
-  h_[1] = h1;
-  h_[2] = h2;
-  h_[3] = h3;
-  h_[4] = h4;
+  for (int i = 0; i < 5; ++i) h_[i] = h[i];
 }
 
 void Poly1305::finish(std::uint8_t tag[16]) {
-  std::uint32_t h0 = h_[0], h1 = h_[1], h2 = h_[2], h3 = h_[3], h4 = h_[4];
-  // Carry fully, so that every limb is below 2^26 and h < 2^130 + small.
-  h2 += h1 >> 26;
-  h1 &= mask26;
-  h3 += h2 >> 26;
-  h2 &= mask26;
-  h4 += h3 >> 26;
-  h3 &= mask26;
-  h0 += (h4 >> 26) * 5;
-  h4 &= mask26;
-  h1 += h0 >> 26;
-  h0 &= mask26;
-  // Now h < 2p: subtract p when h + 5 reaches 2^130.
-  std::uint32_t g0 = h0 + 5;
-  std::uint32_t g1 = h1 + (g0 >> 26);
-  g0 &= mask26;
-  std::uint32_t g2 = h2 + (g1 >> 26);
-  g1 &= mask26;
-  std::uint32_t g3 = h3 + (g2 >> 26);
-  g2 &= mask26;
-  std::uint32_t g4 = h4 + (g3 >> 26);
-  g3 &= mask26;
-  const std::uint32_t useG = 0 - (g4 >> 26);
-  g4 &= mask26;
-  h0 = (h0 & ~useG) | (g0 & useG);
-  h1 = (h1 & ~useG) | (g1 & useG);
-  h2 = (h2 & ~useG) | (g2 & useG);
-  h3 = (h3 & ~useG) | (g3 & useG);
-  h4 = (h4 & ~useG) | (g4 & useG);
-  // Back to 32-bit words, with carries rather than ORs: h1 may still be exactly 2^26.
-  std::uint64_t t = h0 + (static_cast<std::uint64_t>(h1) << 26);
-  const std::uint64_t parts[3] = {static_cast<std::uint64_t>(h2) << 20,
-                                  static_cast<std::uint64_t>(h3) << 14,
-                                  static_cast<std::uint64_t>(h4) << 8};
-  std::uint32_t w[4];
-  w[0] = static_cast<std::uint32_t>(t);
-  for (int i = 0; i < 3; ++i) {
-    t = (t >> 32) + parts[i];
-    w[i + 1] = static_cast<std::uint32_t>(t);
+  // h < 2p here, so one conditional subtraction of p reduces it fully: take h + 5 - 2^130
+  // when that is not negative.
+  std::uint32_t g[5];
+  std::uint64_t t = 5;
+  for (int i = 0; i < 5; ++i) {
+    t += h_[i];
+    g[i] = static_cast<std::uint32_t>(t);
+    t >>= 32;
   }
-  std::uint64_t carry = 0;
+  const std::uint32_t useG = 0 - (g[4] >> 2);
+  std::uint64_t sum = 0;
   for (int i = 0; i < 4; ++i) {
-    carry += static_cast<std::uint64_t>(w[i]) + s_[i];
-    store32le(tag + 4 * i, static_cast<std::uint32_t>(carry));
-    carry >>= 32;
+    sum += static_cast<std::uint64_t>((h_[i] & ~useG) | (g[i] & useG)) + s_[i];
+    store32le(tag + 4 * i, static_cast<std::uint32_t>(sum));
+    sum >>= 32;
   }
 }
 

@@ -5,7 +5,7 @@
 namespace tavan::aead {
 
 // Poly1305 (RFC 8439) in plain integer arithmetic: 64-bit limbs with 128-bit products where
-// the compiler has them, 26-bit limbs with 32x32-bit products on 32-bit targets.
+// the compiler has them, 32-bit words with 32x32-bit products on 32-bit targets.
 class Poly1305 {
  public:
   // key: r (clamped here) and then s, 32 bytes, used for one message only.
@@ -22,7 +22,7 @@ class Poly1305 {
 #if defined(__SIZEOF_INT128__)
   std::uint64_t r0_, r1_, h0_ = 0, h1_ = 0, h2_ = 0;
 #else
-  std::uint32_t r_[5], h_[5] = {};
+  std::uint32_t r_[4], h_[5] = {};
 #endif
   std::uint32_t s_[4];
 };
