@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::uint8_t moduleRank = rank;  // k, the byte that FIPS 203 appends to d
 
-// Row i of A (or of its transpose) times v, all in NTT form; the entries of A are made one at
-// a time from rho and dropped after use.
+// Row i of A (or of its transpose) times v, all in NTT form, times R^-1 like reduceProduct;
+// the entries of A are made one at a time from rho and dropped after use.
 void matrixRow(const std::uint8_t rho[32], int i, bool transposed, const PolyVec& v,
                const MulCache cache[rank], Poly& out) {
   Accumulator acc;

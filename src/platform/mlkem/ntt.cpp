@@ -66,8 +66,8 @@ inline void inverse(std::int16_t& a, std::int16_t& b, std::int16_t z) {
 }
 
 // Inverse layers with distances len and 2 len in one pass over each block of 4 len
-// coefficients; the sums of the first or the second layer are reduced as asked.
-template <bool ReduceFirst, bool ReduceSecond>
+// coefficients; the sums of the second layer are reduced if asked.
+template <bool ReduceSums>
 inline void inverseTwoLayers(std::int16_t* r, int len) {
   for (int start = 0, block = 0; start < degree; start += 4 * len, ++block) {
     const std::int16_t zLow = zetas.v[256 / len - 1 - 2 * block];
@@ -77,10 +77,9 @@ inline void inverseTwoLayers(std::int16_t* r, int len) {
       std::int16_t a0 = r[j], a1 = r[j + len], a2 = r[j + 2 * len], a3 = r[j + 3 * len];
       inverse(a0, a1, zLow);
       inverse(a2, a3, zHigh);
-      if (ReduceFirst) a0 = barrettReduce(a0), a2 = barrettReduce(a2);
       inverse(a0, a2, z);
       inverse(a1, a3, z);
-      if (ReduceSecond) a0 = barrettReduce(a0), a1 = barrettReduce(a1);
+      if (ReduceSums) a0 = barrettReduce(a0), a1 = barrettReduce(a1);
       r[j] = a0, r[j + len] = a1, r[j + 2 * len] = a2, r[j + 3 * len] = a3;
     }
   }
@@ -118,8 +117,8 @@ void invNtt(Poly& p) {
     inverse(a1, a3, z);
     r[start] = a0, r[start + 1] = a1, r[start + 2] = a2, r[start + 3] = a3;
   }
-  inverseTwoLayers<false, true>(r, 4);
-  inverseTwoLayers<false, false>(r, 16);
+  inverseTwoLayers<true>(r, 4);
+  inverseTwoLayers<false>(r, 16);
   // the last two layers: distances 64 (sums reduced) and 128 (with the scale factor)
   constexpr std::int16_t zLow = zetas.v[3], zHigh = zetas.v[2];
   constexpr std::int16_t scaledZ = fqmul(zetas.v[1], inverseScale);
