@@ -51,17 +51,30 @@ template <int pb, int pd>
   d = parked.w[in + 1];
 }
 
-// Row c's x8 and x9 are in registers on entry and exit, x10 and x11 parked.
-template <int round>
+// The quarter-rounds of the first round that do not touch the counter (columns 1 to 3); they
+// are the same for every block of a key and nonce.
+[[gnu::always_inline]] inline void sharedQuarters(Words& x) {
+  std::uint32_t* w = x.w;
+  quarter<0, 0>(w[1], w[5], w[9], w[13]);
+  quarter<0, 0>(w[2], w[6], w[10], w[14]);
+  quarter<0, 0>(w[3], w[7], w[11], w[15]);
+}
+
+// Row c's x8 and x9 are in registers on entry and exit, x10 and x11 parked. With `shared`,
+// the first round's columns 1 to 3 are already done.
+template <int round, bool shared>
 [[gnu::always_inline]] inline void doubleRound(Words& x, Words& parked) {
   constexpr int pb = 6 * round % 32, pd = 16 * round % 32;
   constexpr int pb2 = (pb + 19) % 32, pd2 = (pd + 24) % 32;
+  constexpr bool all = !(shared && round == 0);
   std::uint32_t* w = x.w;
   quarter<pb, pd>(w[0], w[4], w[8], w[12]);
-  quarter<pb, pd>(w[1], w[5], w[9], w[13]);
+  if constexpr (all) quarter<pb, pd>(w[1], w[5], w[9], w[13]);
   park(parked, 8, w[8], w[9], 10, w[10], w[11]);
-  quarter<pb, pd>(w[2], w[6], w[10], w[14]);
-  quarter<pb, pd>(w[3], w[7], w[11], w[15]);
+  if constexpr (all) {
+    quarter<pb, pd>(w[2], w[6], w[10], w[14]);
+    quarter<pb, pd>(w[3], w[7], w[11], w[15]);
+  }
   quarter<pb2, pd2>(w[0], w[5], w[10], w[15]);
   quarter<pb2, pd2>(w[1], w[6], w[11], w[12]);
   park(parked, 10, w[10], w[11], 8, w[8], w[9]);
@@ -69,11 +82,14 @@ template <int round>
   quarter<pb2, pd2>(w[3], w[4], w[9], w[14]);
 }
 
+template <bool shared>
 [[gnu::always_inline]] inline void rounds(Words& x) {
   Words parked;
   parked.w[10] = x.w[10];
   parked.w[11] = x.w[11];
-  unrolled<10>([&](auto round) __attribute__((always_inline)) { doubleRound<round>(x, parked); });
+  unrolled<10>([&](auto round) __attribute__((always_inline)) {
+    doubleRound<round, shared>(x, parked);
+  });
   x.w[10] = parked.w[10];
   x.w[11] = parked.w[11];
   // After ten double rounds row b lags by 6 * 10 % 32 = 28 bits and row d by 160 % 32 = 0.
@@ -94,9 +110,24 @@ template <int round>
   b = rotl32(b ^ c, 7);
 }
 
+[[gnu::always_inline]] inline void sharedQuarters(Words& x) {
+  std::uint32_t* w = x.w;
+  quarter(w[1], w[5], w[9], w[13]);
+  quarter(w[2], w[6], w[10], w[14]);
+  quarter(w[3], w[7], w[11], w[15]);
+}
+
+template <bool shared>
 [[gnu::always_inline]] inline void rounds(Words& x) {
   std::uint32_t* w = x.w;
-  for (int i = 0; i < 10; ++i) {
+  if constexpr (shared) {
+    quarter(w[0], w[4], w[8], w[12]);
+    quarter(w[0], w[5], w[10], w[15]);
+    quarter(w[1], w[6], w[11], w[12]);
+    quarter(w[2], w[7], w[8], w[13]);
+    quarter(w[3], w[4], w[9], w[14]);
+  }
+  for (int i = shared ? 1 : 0; i < 10; ++i) {
     quarter(w[0], w[4], w[8], w[12]);
     quarter(w[1], w[5], w[9], w[13]);
     quarter(w[2], w[6], w[10], w[14]);
@@ -110,13 +141,14 @@ template <int round>
 
 #endif
 
-// The 20 rounds on a copy of s; then out(i) = in(i) ^ (x(i) + s(i)) for the first `words`
-// words, or without an input, out(i) = x(i) + s(i).
-template <int words, bool withInput>
-[[gnu::always_inline]] inline void block(const Words& s, const std::uint8_t* in,
-                                         std::uint8_t* out) {
-  Words x = s;
-  rounds(x);
+// The 20 rounds on a copy of s, or on `start` when that has the shared quarter-rounds of s
+// done; then out(i) = in(i) ^ (x(i) + s(i)) for the first `words` words, or without an
+// input, out(i) = x(i) + s(i).
+template <int words, bool withInput, bool shared>
+[[gnu::always_inline]] inline void block(const Words& s, const Words& start,
+                                         const std::uint8_t* in, std::uint8_t* out) {
+  Words x = start;
+  rounds<shared>(x);
   unrolled<words>([&](auto i) __attribute__((always_inline)) {
     const std::uint32_t k = x.w[i] + s.w[i];
     store32le(out + 4 * i, withInput ? load32le(in + 4 * i) ^ k : k);
@@ -127,19 +159,23 @@ template <int words, bool withInput>
 
 void chacha20Key(std::uint8_t out[32], const std::uint32_t key[8], const std::uint8_t nonce[12],
                  std::uint32_t counter) {
-  block<8, false>(initial(key, nonce, counter), nullptr, out);
+  const Words s = initial(key, nonce, counter);
+  block<8, false, false>(s, s, nullptr, out);
 }
 
 void chacha20Xor(std::uint8_t* out, const std::uint8_t* in, std::size_t len,
                  const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
   Words s = initial(key, nonce, counter);
+  // Only column 0 holds the counter, so the first round's other columns are done once here.
+  Words start = s;
+  sharedQuarters(start);
   for (; len >= 64; len -= 64, in += 64, out += 64) {
-    block<16, true>(s, in, out);
-    ++s.w[12];
+    block<16, true, true>(s, start, in, out);
+    start.w[12] = ++s.w[12];
   }
   if (len > 0) {
     std::uint8_t stream[64];
-    block<16, false>(s, nullptr, stream);
+    block<16, false, true>(s, start, nullptr, stream);
     for (std::size_t i = 0; i < len; ++i) out[i] = in[i] ^ stream[i];
   }
 }

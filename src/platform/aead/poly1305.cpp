@@ -61,15 +61,21 @@ void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
     h1 = addCarry(h1, load64le(data + 8), c);
     h2 += c + 1u;
 
-    const u128 a = static_cast<u128>(h0) * r0, b = static_cast<u128>(h1) * s1;
-    const u128 m = static_cast<u128>(h0) * r1, n = static_cast<u128>(h1) * r0;
-    // d0 = a + b; d1 = m + n + h2 s1 + the high half of d0; d2 = h2 r0 + the carry of d1.
+    // Each product is added in as soon as it is made, so that few halves are live at once.
+    // d0 = h0 r0 + h1 s1; d1 = h0 r1 + h1 r0 + h2 s1 + the high half of d0; d2 = h2 r0 +
+    // the carry of d1.
+    u128 p = static_cast<u128>(h0) * r0;
+    std::uint64_t d0 = lo(p), d0high = hi(p);
+    p = static_cast<u128>(h1) * s1;
     c = 0;
-    const std::uint64_t d0 = addCarry(lo(a), lo(b), c);
-    const std::uint64_t d0high = addCarry(hi(a), hi(b), c);
+    d0 = addCarry(d0, lo(p), c);
+    d0high = addCarry(d0high, hi(p), c);
+    p = static_cast<u128>(h0) * r1;
+    std::uint64_t d1 = lo(p), d1high = hi(p);
+    p = static_cast<u128>(h1) * r0;
     c = 0;
-    std::uint64_t d1 = addCarry(lo(m), lo(n), c);
-    std::uint64_t d1high = addCarry(hi(m), hi(n), c);
+    d1 = addCarry(d1, lo(p), c);
+    d1high = addCarry(d1high, hi(p), c);
     c = 0;
     d1 = addCarry(d1, h2 * s1, c);
     d1high = addCarry(d1high, 0, c);
