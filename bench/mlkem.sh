@@ -8,7 +8,7 @@ native=${NATIVE_BUILD:-build/native}
 arm=${ARM_BUILD:-build/armhf}
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake --preset native >/dev/null
+  cmake --preset native -B "$native" >/dev/null
 fi
 build() {
   if ! cmake --build "$1" --target mlkem_bench -j2 >/tmp/mlkem_bench_build.log 2>&1; then
