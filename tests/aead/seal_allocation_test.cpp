@@ -11,7 +11,9 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
-// Every allocation of this test binary passes through here and is counted.
+// Every allocation of this test binary passes through here and is counted. GCC takes the
+// free() of memory from this operator new for a mismatch; here it is the pair's own malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;

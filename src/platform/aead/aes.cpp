@@ -24,16 +24,6 @@ constexpr std::uint8_t xtime(std::uint8_t b) {
   return static_cast<std::uint8_t>((b << 1) ^ ((b >> 7) * 0x1b));
 }
 
-constexpr std::uint8_t gfMul(std::uint8_t a, std::uint8_t b) {
-  std::uint8_t p = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (b & 1) p ^= a;
-    a = xtime(a);
-    b >>= 1;
-  }
-  return p;
-}
-
 constexpr std::uint8_t rotl8(std::uint8_t b, int n) {
   return static_cast<std::uint8_t>((b << n) | (b >> (8 - n)));
 }
@@ -42,14 +32,19 @@ struct SBox {
   std::uint8_t s[256];
 };
 
-// The S-box from its definition: the inverse in GF(2^8) (a^254), then the affine map.
+// The S-box from its definition: the inverse in GF(2^8), then the affine map. Inverses come
+// from powers of the generator 3: inv(3^i) = 3^(255 - i).
 constexpr SBox makeSBox() {
+  std::uint8_t power[255] = {}, log[256] = {};
+  std::uint8_t p = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[i] = p;
+    log[p] = static_cast<std::uint8_t>(i);
+    p = static_cast<std::uint8_t>(p ^ xtime(p));
+  }
   SBox box{};
   for (int x = 0; x < 256; ++x) {
-    std::uint8_t a = static_cast<std::uint8_t>(x);
-    std::uint8_t inv = 1;
-    for (int i = 0; i < 254; ++i) inv = gfMul(inv, a);
-    if (x == 0) inv = 0;
+    const std::uint8_t inv = x == 0 ? 0 : power[(255 - log[x]) % 255];
     box.s[x] = static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^
                                          rotl8(inv, 4) ^ 0x63);
   }
