@@ -9,8 +9,7 @@
 
 #include "platform/aead/aead.h"
 #include "platform/random.h"
-#include "rate.h"
-#include "seal.h"
+#include "runner.h"
 
 using namespace tavan;
 
@@ -77,7 +76,7 @@ class EvpAead final : public aead::Aead {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Nanos duration = bench::durationFrom(argc, argv);
+  const bench::Runner runner(argc, argv);
   std::array<std::uint8_t, 16> key128{};
   std::array<std::uint8_t, 32> key256{};
   randomFill(key128);
@@ -85,8 +84,8 @@ int main(int argc, char** argv) {
   const EvpAead aes128(EVP_aes_128_gcm(), key128);
   const EvpAead aes256(EVP_aes_256_gcm(), key256);
   const EvpAead chacha(EVP_chacha20_poly1305(), key256);
-  bench::printRate("AES-128-GCM", seal(aes128, duration));
-  bench::printRate("AES-256-GCM", seal(aes256, duration));
-  bench::printRate("ChaCha20-Poly1305", seal(chacha, duration));
+  runner.run("AES-128-GCM", aes128);
+  runner.run("AES-256-GCM", aes256);
+  runner.run("ChaCha20-Poly1305", chacha);
   return 0;
 }
