@@ -54,6 +54,7 @@ class Listener {
   // Closes the socket for every copy and wakes a task waiting in accept with an error.
   void close() { s_->close(); }
   bool isOpen() const { return !s_->closed; }
+  int fd() const { return s_->watched.fd; }
 
  private:
   explicit Listener(std::shared_ptr<detail::ListenerState> s) : s_(std::move(s)) {}

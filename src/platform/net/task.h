@@ -11,8 +11,8 @@
 namespace tavan::net {
 
 // One thread, one epoll loop, coroutine tasks. A Co is lazy: it starts when it is awaited,
-// spawned or run. Awaiting one Co from another hands control over without the loop (symmetric
-// transfer); the loop resumes a task only when what it waits for is ready.
+// spawned or run. Awaiting one Co from another hands control over without the loop; the loop
+// resumes a task only when what it waits for is ready.
 
 template <class T = void>
 class Co;
@@ -27,6 +27,7 @@ void taskEnded();
 struct PromiseBase {
   std::coroutine_handle<> continuation;  // the awaiting coroutine, if any
   bool detached = false;                 // started by spawn: frees itself at its end
+  bool startingInline = false;           // the awaiter is still running the first part
 
   std::suspend_always initial_suspend() noexcept { return {}; }
   struct Final {
@@ -34,6 +35,8 @@ struct PromiseBase {
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       PromiseBase& p = h.promise();
+      // Finished inside the awaiter's first resume: the awaiter goes on without suspending.
+      if (p.continuation && p.startingInline) return std::noop_coroutine();
       if (p.continuation) return p.continuation;
       if (p.detached) {
         h.destroy();
@@ -84,12 +87,19 @@ class [[nodiscard]] Co {
   Co& operator=(const Co&) = delete;
   ~Co() { reset(); }
 
+  // Runs the task at once. One that finishes without waiting hands its value straight back and
+  // the caller never suspends, so a loop of such awaits runs in constant stack whether or not
+  // the compiler makes the hand-over a tail call. One that waits resumes the caller when it ends.
   struct Awaiter {
     Handle h;
     bool await_ready() noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
-      h.promise().continuation = caller;
-      return h;
+    bool await_suspend(std::coroutine_handle<> caller) noexcept {
+      auto& p = h.promise();
+      p.continuation = caller;
+      p.startingInline = true;
+      h.resume();
+      p.startingInline = false;
+      return !h.done();
     }
     T await_resume() {
       if constexpr (!std::is_void_v<T>) return std::move(*h.promise().value);

@@ -1,0 +1,116 @@
+// Tasks on the one loop: starting, handing values back, going on across drives, waking accepts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support.h"
+
+namespace tavan::test {
+namespace {
+
+using net::Co;
+
+Co<std::unique_ptr<int>> boxed(int v) { co_return std::make_unique<int>(v); }
+
+Co<int> sumOfBoxes(int n) {
+  int sum = 0;
+  for (int i = 1; i <= n; ++i) sum += *co_await boxed(i);
+  co_return sum;
+}
+
+TEST(Tasks, AwaitedTasksHandBackMoveOnlyValues) { EXPECT_EQ(net::run(sumOfBoxes(100)), 5050); }
+
+// A long chain of awaits that all complete at once must not grow the stack: each hand-over
+// is a transfer, not a nested call.
+Co<void> nothing() { co_return; }
+Co<long> manyAwaits(long n) {
+  long count = 0;
+  for (long i = 0; i < n; ++i) {
+    co_await nothing();
+    ++count;
+  }
+  co_return count;
+}
+
+TEST(Tasks, MillionsOfSynchronousAwaitsRunInConstantStack) {
+  EXPECT_EQ(net::run(manyAwaits(3'000'000)), 3'000'000);
+}
+
+Co<void> setFlag(bool& flag) {
+  flag = true;
+  co_return;
+}
+
+TEST(Tasks, SpawnedTaskRunsOnlyWhenTheLoopIsDriven) {
+  bool ran = false;
+  net::spawn(setFlag(ran));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(net::tasksRunning(), 1u);
+  net::runAll();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(net::tasksRunning(), 0u);
+}
+
+Co<void> readOne(net::Conn conn, std::string& got) {
+  std::uint8_t buf[16];
+  const net::IoResult r = co_await conn.read(buf);
+  got.assign(reinterpret_cast<const char*>(buf), r.bytes);
+}
+
+Co<int> writeAndLeave(net::Conn& conn) {
+  const std::string text = "hello";
+  const net::IoResult r = co_await conn.writeAll(
+      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  co_return static_cast<int>(r.bytes);
+}
+
+TEST(Tasks, TaskStillWaitingWhenRunReturnsGoesOnAtTheNextDrive) {
+  ConnPair pair = net::run(connectedPair());
+  ASSERT_TRUE(pair.near.isOpen() && pair.far.isOpen());
+  std::string got;
+  net::spawn(readOne(std::move(pair.far), got));
+  EXPECT_EQ(net::run(writeAndLeave(pair.near)), 5);
+  // The reader had to wait for the data and was not resumed before the writer ended.
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(net::tasksRunning(), 1u);
+  net::runAll();
+  EXPECT_EQ(got, "hello");
+}
+
+Co<void> acceptOnce(net::Listener listener, std::string& error) {
+  net::Result<net::Conn> conn = co_await listener.accept();
+  error = conn ? "accepted" : conn.error();
+}
+
+Co<void> closeListener(net::Listener& listener) {
+  listener.close();
+  co_return;
+}
+
+TEST(Tasks, ClosingAListenerWakesItsWaitingAcceptWithAnError) {
+  net::Result<net::Listener> listener = net::Listener::listen();
+  ASSERT_TRUE(listener.ok()) << listener.error();
+  const std::string address = listener->address();
+  std::string error;
+  net::spawn(acceptOnce(*listener, error));
+  net::run(nothing());  // the task now waits in accept
+  EXPECT_EQ(error, "");
+  net::run(closeListener(*listener));
+  net::runAll();
+  EXPECT_EQ(error, "accept tcp " + address + ": listener closed");
+  EXPECT_FALSE(listener->isOpen());
+}
+
+TEST(Tasks, AcceptOnAClosedListenerFailsAtOnce) {
+  net::Result<net::Listener> listener = net::Listener::listen();
+  ASSERT_TRUE(listener.ok()) << listener.error();
+  listener->close();
+  std::string error;
+  net::spawn(acceptOnce(*listener, error));
+  net::runAll();
+  EXPECT_NE(error.find("listener closed"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tavan::test

@@ -1,0 +1,127 @@
+#include "support.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavan::test {
+
+std::string readAll(int fd) {
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return text;
+    }
+  }
+}
+
+void limitDescriptors(int room) {
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(lowestFree + room);
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::abort();
+}
+
+std::set<int> openDescriptors() {
+  std::set<int> fds;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return fds;
+  const int own = dirfd(dir);
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd != own) fds.insert(fd);
+  }
+  closedir(dir);
+  return fds;
+}
+
+std::string closedAddress() {
+  net::Result<net::Listener> listener = net::Listener::listen();
+  EXPECT_TRUE(listener.ok()) << listener.error();
+  if (!listener) return "127.0.0.1:1";
+  std::string address = listener->address();
+  listener->close();
+  return address;
+}
+
+net::Co<ConnPair> connectedPair() {
+  ConnPair pair;
+  net::Result<net::Listener> listener = net::Listener::listen();
+  EXPECT_TRUE(listener.ok()) << listener.error();
+  if (!listener) co_return pair;
+  // The kernel completes the handshake on its own; the accept can follow the dial.
+  net::Result<net::Conn> near = co_await net::dial(listener->address());
+  EXPECT_TRUE(near.ok()) << near.error();
+  if (!near) co_return pair;
+  net::Result<net::Conn> far = co_await listener->accept();
+  EXPECT_TRUE(far.ok()) << far.error();
+  if (!far) co_return pair;
+  pair.near = std::move(*near);
+  pair.far = std::move(*far);
+  co_return pair;
+}
+
+std::uint8_t Stream::next() {
+  if (left_ == 0) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    word_ = state_;
+    left_ = 8;
+  }
+  --left_;
+  const auto byte = static_cast<std::uint8_t>(word_);
+  word_ >>= 8;
+  return byte;
+}
+
+net::Co<void> writeStream(net::Conn conn, std::int64_t total) {
+  static constexpr std::size_t sizes[] = {1, 1000, 65536, 70001, 3, 262144, 8191};
+  Stream stream;
+  std::vector<std::uint8_t> chunk;
+  std::int64_t sent = 0;
+  for (std::size_t i = 0; sent < total; ++i) {
+    std::size_t size = sizes[i % std::size(sizes)];
+    if (static_cast<std::int64_t>(size) > total - sent) size = static_cast<std::size_t>(total - sent);
+    chunk.resize(size);
+    for (std::uint8_t& b : chunk) b = stream.next();
+    const net::IoResult written = co_await conn.writeAll(chunk);
+    if (!written.ok()) break;  // the reader's count tells
+    sent += static_cast<std::int64_t>(size);
+  }
+  conn.close();
+}
+
+net::Co<Checked> readStream(net::Conn& conn) {
+  Checked checked;
+  Stream stream;
+  std::vector<std::uint8_t> buffer(50000);
+  for (;;) {
+    const net::IoResult got = co_await conn.read(buffer);
+    if (!got.ok()) {
+      checked.error = got.error;
+      break;
+    }
+    if (got.endOfStream()) break;
+    for (std::size_t i = 0; i < got.bytes; ++i) {
+      if (buffer[i] != stream.next() && checked.firstMismatch < 0) {
+        checked.firstMismatch = checked.bytes + static_cast<std::int64_t>(i);
+      }
+    }
+    checked.bytes += static_cast<std::int64_t>(got.bytes);
+  }
+  co_return checked;
+}
+
+}  // namespace tavan::test
