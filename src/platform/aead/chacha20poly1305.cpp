@@ -15,7 +15,7 @@ constexpr std::size_t tagSize = 16;
 // Block 0 makes the one-time Poly1305 key; the text starts at block 1.
 constexpr std::uint32_t firstTextBlock = 1;
 // Encryption and authentication take turns on slices that stay in the first-level cache.
-constexpr std::size_t slice = 1024;
+constexpr std::size_t slice = 4096;
 
 Poly1305 authenticator(const std::uint32_t key[8], const std::uint8_t* nonce) {
   std::uint8_t oneTime[32];
