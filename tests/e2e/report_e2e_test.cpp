@@ -1,0 +1,100 @@
+// The whole report, as the device owner sees it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <regex>
+
+#include "run_binary.h"
+
+namespace tavan::e2e {
+namespace {
+
+const std::string rate = R"( +\d+ Mbit/s   \( *\d+\.\d MB/s\))";
+
+// The report from the measurement heading on; lines are regular expressions.
+std::vector<std::string> measuredPart(const std::string& copyLines, const std::string& handshakes) {
+  std::vector<std::string> lines = {
+      "ölçüm: tek çekirdek, 16 KB'lik kayıtlar, her test 3s",
+      "",
+      R"(ŞİFRELEME \(tek akışın tavanı\))",
+      "  AES-128-GCM         " + rate,
+      "  AES-256-GCM         " + rate,
+      "  ChaCha20-Poly1305   " + rate,
+      "",
+      R"(KOPYALAMA \(şifreleme olmadan, yerel döngü\))",
+  };
+  for (std::size_t start = 0, nl; (nl = copyLines.find('\n', start)) != std::string::npos;
+       start = nl + 1)
+    lines.push_back(copyLines.substr(start, nl - start));
+  lines.insert(lines.end(), {
+                                "",
+                                R"(BAĞLANTI KURMA \(TLS el sıkışması, tarama hızını bu belirler\))",
+                                "  TLS 1.3 \\+ P-256     " + handshakes,
+                                "",
+                                "Bunları okurken: yukarıdaki en küçük sayı, bu cihazın tek bir",
+                                "bağlantıda yapabileceğinin üst sınırıdır. Gerçek hız bunun",
+                                "altında kalır — araya LTE bağlantısı, çekirdek ve sunucu girer.",
+                                "Ölçtüğün proxy hızı bu sayıların çok altındaysa sorun burada değil.",
+                            });
+  return lines;
+}
+
+// Checks the banner, the processor block's frame and the measured part line by line.
+void expectReport(const Outcome& run, const std::vector<std::string>& tail) {
+  const std::vector<std::string> lines = run.lines();
+  ASSERT_GE(lines.size(), tail.size() + 2) << run.out;
+  EXPECT_EQ(lines[0], "tavanmetre — what this device can actually push");
+  EXPECT_EQ(lines[1], "");
+  const std::size_t heading = lines.size() - tail.size();
+  EXPECT_EQ(lines[heading - 1], "bunu bu cihazda ölçer.") << "the note ends the processor block";
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    EXPECT_TRUE(std::regex_match(lines[heading + i], std::regex(tail[i])))
+        << "line " << heading + i << ": \"" << lines[heading + i] << "\" does not match \""
+        << tail[i] << "\"";
+  EXPECT_EQ(run.out.back(), '\n');
+}
+
+TEST(Report, FullRunHasEveryBlockInOrderAndExitsZero) {
+  const Outcome run = runToEnd(binaryCommand());
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.err, "");
+  const std::string positive = R"( +[1-9]\d* Mbit/s   \( *\d+\.\d MB/s\))";
+  expectReport(run, measuredPart("  düz soket           " + positive + "\n" +
+                                     "  aradan geçirme      " + positive + "\n",
+                                 R"( +[1-9]\d* el sıkışma/s)"));
+  // Every sealing figure is a real one.
+  for (const std::string& line : run.lines()) {
+    if (line.find("GCM") != std::string::npos || line.find("Poly1305") != std::string::npos) {
+      EXPECT_FALSE(std::regex_search(line, std::regex(R"( 0 Mbit/s)"))) << line;
+    }
+  }
+}
+
+TEST(Report, WithoutLoopbackTheCopyAndHandshakeLinesShowZero) {
+  if (WEXITSTATUS(runToEnd({"unshare", "-n", "true"}).status) != 0)
+    GTEST_SKIP() << "no private network namespace here";
+  std::vector<std::string> command = {"unshare", "-n"};
+  for (const std::string& part : binaryCommand()) command.push_back(part);
+  const Outcome run = runToEnd(command);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.err, "");
+  // The loopback interface is down: every dial fails, each test returns its neutral result.
+  const std::string failedDial = R"(  bağlanılamadı: dial tcp 127\.0\.0\.1:\d+: .+)";
+  const std::string zero = R"(        0 Mbit/s   \(   0\.0 MB/s\))";
+  expectReport(run, measuredPart(failedDial + "\n  düz soket           " + zero + "\n" + failedDial +
+                                     "\n  aradan geçirme      " + zero + "\n",
+                                 "        0 el sıkışma/s"));
+}
+
+TEST(Report, ClosedStandardOutputEndsTheRunSilentlyByTheBrokenPipeSignal) {
+  const Outcome run = runToEnd(binaryCommand(), /*readOutput=*/false);
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGPIPE);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace tavan::e2e
