@@ -10,7 +10,9 @@
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
 
-// Counts every allocation of this test binary.
+// Counts every allocation of this test binary. GCC takes the free() of memory from this
+// operator new for a mismatch; here it is the pair's own malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> allocations{0};
 void* operator new(std::size_t n) {
   ++allocations;
