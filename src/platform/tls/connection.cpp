@@ -1,6 +1,6 @@
 #include "platform/tls/connection.h"
 
-#include <array>
+#include <span>
 
 namespace tavan::tls {
 namespace {
@@ -8,8 +8,8 @@ namespace {
 // Sends what the session has to send and feeds it what arrives until done() holds. A peer that
 // stops answering ends it through the connection's bounded waits.
 template <typename Done>
-net::Co<bool> drive(net::Conn& conn, Session& s, Done done) {
-  std::vector<std::uint8_t> buffer(maxCiphertext + recordHeaderSize);
+net::Co<bool> drive(net::Conn& conn, Session& s, std::uint8_t* buffer, Done done) {
+  const std::span<std::uint8_t> space(buffer, readBufferSize);
   for (;;) {
     if (!s.outbox().empty()) {
       const net::IoResult written = co_await conn.writeAll(s.outbox());
@@ -18,9 +18,9 @@ net::Co<bool> drive(net::Conn& conn, Session& s, Done done) {
     }
     if (done()) co_return true;
     if (s.failed()) co_return false;
-    const net::IoResult got = co_await conn.read(buffer);
+    const net::IoResult got = co_await conn.read(space);
     if (!got.ok() || got.endOfStream()) co_return false;
-    s.receive(std::span(buffer).first(got.bytes));
+    s.receive(space.first(got.bytes));
   }
 }
 
@@ -28,11 +28,11 @@ net::Co<bool> drive(net::Conn& conn, Session& s, Done done) {
 
 net::Co<bool> TlsConn::write(Bytes data) {
   if (!session_->write(data)) co_return false;
-  co_return co_await drive(conn_, *session_, [] { return true; });
+  co_return co_await drive(conn_, *session_, buffer_.get(), [] { return true; });
 }
 
 net::Co<bool> TlsConn::read() {
-  co_return co_await drive(conn_, *session_, [this] {
+  co_return co_await drive(conn_, *session_, buffer_.get(), [this] {
     return !session_->received().empty() || session_->peerClosed();
   }) && !session_->received().empty();
 }
@@ -49,16 +49,18 @@ net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& co
   if (!conn) co_return std::nullopt;
   auto session = std::make_unique<ClientHandshake>(config);
   Session& s = *session;
-  if (!co_await drive(*conn, s, [&s] { return s.established(); })) {
+  ReadBuffer buffer = makeReadBuffer();
+  if (!co_await drive(*conn, s, buffer.get(), [&s] { return s.established(); })) {
     conn->close();
     co_return std::nullopt;
   }
-  co_return TlsConn(std::move(*conn), std::move(session));
+  co_return TlsConn(std::move(*conn), std::move(session), std::move(buffer));
 }
 
 net::Co<bool> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
   ServerHandshake s(*config);
-  const bool ok = co_await drive(conn, s, [&s] { return s.established(); });
+  const ReadBuffer buffer = makeReadBuffer();
+  const bool ok = co_await drive(conn, s, buffer.get(), [&s] { return s.established(); });
   if (ok) {
     s.close();
     co_await conn.writeAll(s.outbox());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,11 +12,21 @@
 // The engine's halves over the event loop's TCP connections.
 namespace tavan::tls {
 
+// What one read takes in at most: a whole record of the largest size.
+constexpr std::size_t readBufferSize = maxCiphertext + recordHeaderSize;
+
+// A connection's read buffer, made once and never zeroed: reads only ever hand over the bytes
+// they filled.
+using ReadBuffer = std::unique_ptr<std::uint8_t[]>;
+inline ReadBuffer makeReadBuffer() {
+  return std::make_unique_for_overwrite<std::uint8_t[]>(readBufferSize);
+}
+
 // A TLS connection whose handshake has completed.
 class TlsConn {
  public:
-  TlsConn(net::Conn conn, std::unique_ptr<Session> session)
-      : conn_(std::move(conn)), session_(std::move(session)) {}
+  TlsConn(net::Conn conn, std::unique_ptr<Session> session, ReadBuffer buffer)
+      : conn_(std::move(conn)), session_(std::move(session)), buffer_(std::move(buffer)) {}
   TlsConn(TlsConn&&) = default;
 
   Session& session() { return *session_; }
@@ -30,6 +41,7 @@ class TlsConn {
  private:
   net::Conn conn_;
   std::unique_ptr<Session> session_;
+  ReadBuffer buffer_;
 };
 
 // Connects to address and runs the client half; returns once the client's Finished has been
