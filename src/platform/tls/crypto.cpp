@@ -1,3 +1,5 @@
+// The plain SHA-2 functions are deprecated in OpenSSL 3.0 but kept; see Hash.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "platform/tls/crypto.h"
 
 #include <openssl/core_names.h>
@@ -13,10 +15,8 @@
 namespace tavan::tls {
 namespace {
 
-// Fetched once: an implicit fetch on every digest init is what makes libcrypto slow here.
+// Fetched once: an implicit fetch on every use is what makes libcrypto slow here.
 struct Algorithms {
-  EVP_MD* sha256 = nullptr;
-  EVP_MD* sha384 = nullptr;
   EVP_PKEY_CTX* ecFromData = nullptr;
 };
 
@@ -24,33 +24,13 @@ const Algorithms& algorithms() {
   static const Algorithms a = [] {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     Algorithms r;
-    r.sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-    r.sha384 = EVP_MD_fetch(nullptr, "SHA2-384", nullptr);
     r.ecFromData = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
     return r;
   }();
   return a;
 }
 
-const EVP_MD* md(HashKind kind) {
-  return kind == HashKind::sha256 ? algorithms().sha256 : algorithms().sha384;
-}
-
 std::size_t blockSize(HashKind kind) { return kind == HashKind::sha256 ? 64 : 128; }
-
-// One digest context reused for every HMAC and one-shot digest: the program has one thread.
-EVP_MD_CTX* scratch() {
-  static EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  return ctx;
-}
-
-void digestInto(EVP_MD_CTX* ctx, HashKind kind, std::initializer_list<Bytes> parts,
-                std::uint8_t* out) {
-  EVP_DigestInit_ex2(ctx, md(kind), nullptr);
-  for (Bytes p : parts) EVP_DigestUpdate(ctx, p.data(), p.size());
-  unsigned int n = 0;
-  EVP_DigestFinal_ex(ctx, out, &n);
-}
 
 }  // namespace
 
@@ -58,23 +38,42 @@ void initCrypto() { algorithms(); }
 
 std::size_t hashSize(HashKind kind) { return kind == HashKind::sha256 ? 32 : 48; }
 
-Hash::Hash(HashKind kind) : kind_(kind), ctx_(EVP_MD_CTX_new()) {
-  EVP_DigestInit_ex2(ctx_, md(kind), nullptr);
+// The handshake hashes a few kilobytes in many short pieces and reads the digest often. Through
+// EVP every init and every copy of a context allocates and dispatches to a provider; the plain
+// SHA-2 functions work on a state held by value, with the same assembly underneath.
+Hash::Hash(HashKind kind) : kind_(kind) {
+  if (kind_ == HashKind::sha256) {
+    SHA256_Init(&sha256_);
+  } else {
+    SHA384_Init(&sha512_);
+  }
 }
 
-Hash::~Hash() { EVP_MD_CTX_free(ctx_); }
+void Hash::update(Bytes data) {
+  if (kind_ == HashKind::sha256) {
+    SHA256_Update(&sha256_, data.data(), data.size());
+  } else {
+    SHA384_Update(&sha512_, data.data(), data.size());
+  }
+}
 
-void Hash::update(Bytes data) { EVP_DigestUpdate(ctx_, data.data(), data.size()); }
+void Hash::finish(std::uint8_t* out) {
+  if (kind_ == HashKind::sha256) {
+    SHA256_Final(out, &sha256_);
+  } else {
+    SHA384_Final(out, &sha512_);
+  }
+}
 
 void Hash::current(std::uint8_t* out) const {
-  EVP_MD_CTX* copy = scratch();
-  EVP_MD_CTX_copy_ex(copy, ctx_);
-  unsigned int n = 0;
-  EVP_DigestFinal_ex(copy, out, &n);
+  Hash copy = *this;
+  copy.finish(out);
 }
 
 void Hash::digest(HashKind kind, Bytes data, std::uint8_t* out) {
-  digestInto(scratch(), kind, {data}, out);
+  Hash h(kind);
+  h.update(data);
+  h.finish(out);
 }
 
 void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
@@ -87,10 +86,16 @@ void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
   }
   std::uint8_t pad[128];
   for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x36;
-  std::uint8_t inner[maxHashSize];
-  digestInto(scratch(), kind, {Bytes(pad, block), data}, inner);
+  Hash inner(kind);
+  inner.update(Bytes(pad, block));
+  inner.update(data);
+  std::uint8_t innerDigest[maxHashSize];
+  inner.current(innerDigest);
   for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x5c;
-  digestInto(scratch(), kind, {Bytes(pad, block), Bytes(inner, hashSize(kind))}, out);
+  Hash outer(kind);
+  outer.update(Bytes(pad, block));
+  outer.update(Bytes(innerDigest, hashSize(kind)));
+  outer.current(out);
 }
 
 std::optional<X25519Key> X25519Key::generate() {

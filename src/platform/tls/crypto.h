@@ -6,10 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include <openssl/sha.h>
+
 #include "platform/tls/reader.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
-typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 // The primitives the engine takes from OpenSSL's libcrypto: SHA-2, HMAC, X25519, ECDSA P-256.
 namespace tavan::tls {
@@ -22,12 +23,10 @@ constexpr std::size_t maxHashSize = 48;
 std::size_t hashSize(HashKind kind);
 
 // A running hash whose digest so far can be read at any point (the handshake transcript).
+// Its state is a plain value: no allocation, copies are cheap.
 class Hash {
  public:
   explicit Hash(HashKind kind);
-  ~Hash();
-  Hash(const Hash&) = delete;
-  Hash& operator=(const Hash&) = delete;
 
   HashKind kind() const { return kind_; }
   std::size_t size() const { return hashSize(kind_); }
@@ -38,8 +37,13 @@ class Hash {
   static void digest(HashKind kind, Bytes data, std::uint8_t* out);
 
  private:
+  void finish(std::uint8_t* out);
+
   HashKind kind_;
-  EVP_MD_CTX* ctx_;
+  union {
+    SHA256_CTX sha256_;
+    SHA512_CTX sha512_;
+  };
 };
 
 // HMAC with the hash of kind; out receives hashSize(kind) bytes.

@@ -1,11 +1,9 @@
 #include "platform/tls/keyschedule.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
-#include "platform/tls/writer.h"
 
 namespace tavan::tls {
 namespace {
@@ -50,31 +48,37 @@ std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key) {
 
 void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
                  std::uint8_t* out, std::size_t length) {
-  std::vector<std::uint8_t> info;
-  info.reserve(2 + 1 + 6 + label.size() + 1 + context.size() + 1 + maxHashSize);
-  Writer w(info);
-  w.u16(static_cast<std::uint16_t>(length));
-  std::size_t at = w.open(1);
+  // HkdfLabel: length, "tls13 " + label, context, each of the last two behind one length byte.
   constexpr std::string_view prefix = "tls13 ";
-  w.bytes(Bytes(reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size()));
-  w.bytes(Bytes(reinterpret_cast<const std::uint8_t*>(label.data()), label.size()));
-  w.close(at, 1);
-  at = w.open(1);
-  w.bytes(context);
-  w.close(at, 1);
-  const std::size_t infoSize = info.size();
+  std::uint8_t info[2 + 1 + 255 + 1 + 255];
+  std::size_t n = 0;
+  info[n++] = static_cast<std::uint8_t>(length >> 8);
+  info[n++] = static_cast<std::uint8_t>(length);
+  info[n++] = static_cast<std::uint8_t>(prefix.size() + label.size());
+  std::memcpy(info + n, prefix.data(), prefix.size());
+  n += prefix.size();
+  std::memcpy(info + n, label.data(), label.size());
+  n += label.size();
+  info[n++] = static_cast<std::uint8_t>(context.size());
+  if (!context.empty()) std::memcpy(info + n, context.data(), context.size());
+  n += context.size();
 
   // HKDF-Expand: T(i) = HMAC(secret, T(i-1) | info | i).
-  const std::size_t n = hashSize(kind);
+  const std::size_t hash = hashSize(kind);
+  std::uint8_t input[maxHashSize + sizeof info + 1];
   std::uint8_t block[maxHashSize];
   std::size_t done = 0;
   for (std::uint8_t i = 1; done < length; ++i) {
-    std::vector<std::uint8_t> input;
-    if (i > 1) input.assign(block, block + n);
-    input.insert(input.end(), info.begin(), info.begin() + infoSize);
-    input.push_back(i);
-    hmac(kind, secret, input, block);
-    const std::size_t take = length - done < n ? length - done : n;
+    std::size_t m = 0;
+    if (i > 1) {
+      std::memcpy(input, block, hash);
+      m = hash;
+    }
+    std::memcpy(input + m, info, n);
+    m += n;
+    input[m++] = i;
+    hmac(kind, secret, Bytes(input, m), block);
+    const std::size_t take = length - done < hash ? length - done : hash;
     std::memcpy(out + done, block, take);
     done += take;
   }

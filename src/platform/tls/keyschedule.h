@@ -34,7 +34,8 @@ struct Secret {
   Bytes view() const { return {bytes.data(), size}; }
 };
 
-// HKDF-Expand-Label (RFC 8446, 7.1) for outputs up to 255 hash blocks.
+// HKDF-Expand-Label (RFC 8446, 7.1) for outputs up to 255 hash blocks, labels of the engine's
+// own (at most 249 bytes) and contexts of at most 255 bytes, as the wire format allows.
 void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
                  std::uint8_t* out, std::size_t length);
 
