@@ -16,13 +16,23 @@ constexpr std::uint16_t signatureSchemes[] = {ecdsaSecp256r1Sha256};
 
 }  // namespace
 
-ClientHandshake::ClientHandshake(const ClientConfig& config)
-    : config_(config), x25519_(X25519Key::generate()) {
+ClientHandshake::ClientHandshake(const ClientConfig& config) : config_(config) {
+  // One draw from the random source for all of this half: the X25519 private key, the ML-KEM
+  // seed d and z, the random and the session id.
+  std::array<std::uint8_t, 5 * 32> fresh;
+  randomFill(fresh);
+  const std::span<const std::uint8_t, 5 * 32> f(fresh);
+  if (auto key = X25519Key::fromPrivate(f.first<32>())) x25519_.emplace(std::move(*key));
+  if (x25519_) {
+    mlkem::keygenDerand(f.data() + 32, f.data() + 64, encapsKey_.data(), decapsKey_.data());
+  }
+  OPENSSL_cleanse(fresh.data(), 96);
   if (!x25519_) {
     failSilently(Alert::internalError);
     return;
   }
-  mlkem::keygen(encapsKey_.data(), decapsKey_.data());
+  const Bytes random = f.subspan<96, 32>();
+  std::copy(fresh.begin() + 128, fresh.end(), sessionId_.begin());
 
   std::array<std::uint8_t, hybridClientShareSize> hybrid;
   std::copy(encapsKey_.begin(), encapsKey_.end(), hybrid.begin());
@@ -30,9 +40,7 @@ ClientHandshake::ClientHandshake(const ClientConfig& config)
             hybrid.begin() + mlkem::encapsKeySize);
   const KeyShare shares[] = {{group::x25519MlKem768, hybrid},
                              {group::x25519, x25519_->publicKey()}};
-  std::array<std::uint8_t, 32> random;
-  randomFill(random);
-  randomFill(sessionId_);
+  clientHello_.reserve(1536);
   writeClientHello(clientHello_, {.random = random,
                                   .sessionId = sessionId_,
                                   .suites = config_.suites,

@@ -18,6 +18,7 @@ namespace {
 // Fetched once: an implicit fetch on every use is what makes libcrypto slow here.
 struct Algorithms {
   EVP_PKEY_CTX* ecFromData = nullptr;
+  EVP_PKEY_CTX* x25519FromData = nullptr;
 };
 
 const Algorithms& algorithms() {
@@ -25,9 +26,28 @@ const Algorithms& algorithms() {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     Algorithms r;
     r.ecFromData = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+    r.x25519FromData = EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr);
     return r;
   }();
   return a;
+}
+
+// An X25519 key from its raw private or public bytes through the key manager fetched once;
+// the by-name constructors look the algorithm up again on every call.
+EVP_PKEY* x25519FromRaw(const std::uint8_t* raw, bool isPrivate) {
+  EVP_PKEY_CTX* from = algorithms().x25519FromData;
+  if (!from || EVP_PKEY_fromdata_init(from) != 1) return nullptr;
+  OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_octet_string(
+          isPrivate ? OSSL_PKEY_PARAM_PRIV_KEY : OSSL_PKEY_PARAM_PUB_KEY,
+          const_cast<std::uint8_t*>(raw), 32),
+      OSSL_PARAM_construct_end(),
+  };
+  EVP_PKEY* key = nullptr;
+  if (EVP_PKEY_fromdata(from, &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
+                        params) != 1)
+    return nullptr;
+  return key;
 }
 
 std::size_t blockSize(HashKind kind) { return kind == HashKind::sha256 ? 64 : 128; }
@@ -99,12 +119,16 @@ void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
 }
 
 std::optional<X25519Key> X25519Key::generate() {
-  initCrypto();
   std::uint8_t secret[32];
   randomFill(secret);
-  X25519Key k;
-  k.key_ = EVP_PKEY_new_raw_private_key_ex(nullptr, "X25519", nullptr, secret, sizeof secret);
+  auto key = fromPrivate(secret);
   OPENSSL_cleanse(secret, sizeof secret);
+  return key;
+}
+
+std::optional<X25519Key> X25519Key::fromPrivate(std::span<const std::uint8_t, 32> secret) {
+  X25519Key k;
+  k.key_ = x25519FromRaw(secret.data(), true);
   if (!k.key_) return std::nullopt;
   std::size_t n = k.public_.size();
   if (EVP_PKEY_get_raw_public_key(k.key_, k.public_.data(), &n) != 1 || n != 32)
@@ -120,8 +144,7 @@ X25519Key::X25519Key(X25519Key&& other) noexcept : key_(other.key_), public_(oth
 
 bool X25519Key::derive(Bytes peer, std::uint8_t out[32]) const {
   if (peer.size() != 32 || !key_) return false;
-  EVP_PKEY* theirs =
-      EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, peer.data(), peer.size());
+  EVP_PKEY* theirs = x25519FromRaw(peer.data(), false);
   if (!theirs) return false;
   EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key_, nullptr);
   std::size_t n = 32;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <openssl/sha.h>
@@ -54,6 +55,8 @@ class X25519Key {
  public:
   // A fresh key pair from the secure random source; nullopt if libcrypto fails.
   static std::optional<X25519Key> generate();
+  // The key pair of a private key the caller drew from the secure random source.
+  static std::optional<X25519Key> fromPrivate(std::span<const std::uint8_t, 32> secret);
   ~X25519Key();
   X25519Key(X25519Key&& other) noexcept;
   X25519Key& operator=(X25519Key&&) = delete;

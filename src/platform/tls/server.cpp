@@ -72,14 +72,19 @@ void ServerHandshake::clientHello(Bytes body, Bytes message) {
     return fail(Alert::handshakeFailure);
   group_ = chosen;
 
-  auto x25519 = X25519Key::generate();
+  // One draw from the random source: the X25519 private key, the ML-KEM message, the random.
+  std::array<std::uint8_t, 3 * 32> fresh;
+  randomFill(fresh);
+  const std::span<const std::uint8_t, 3 * 32> f(fresh);
+  auto x25519 = X25519Key::fromPrivate(f.first<32>());
+  OPENSSL_cleanse(fresh.data(), 32);
   if (!x25519) return fail(Alert::internalError);
   std::array<std::uint8_t, mlkem::sharedSecretSize + x25519Size> shared;
   std::array<std::uint8_t, hybridServerShareSize> share;
   Bytes secret, ours;
   if (chosen == group::x25519MlKem768) {
     if (theirs->data.size() != hybridClientShareSize) return fail(Alert::illegalParameter);
-    if (!mlkem::encaps(theirs->data.data(), share.data(), shared.data()) ||
+    if (!mlkem::encapsDerand(theirs->data.data(), f.data() + 32, share.data(), shared.data()) ||
         !x25519->derive(theirs->data.subspan(mlkem::encapsKeySize), shared.data() + 32))
       return fail(Alert::illegalParameter);
     std::copy(x25519->publicKey().begin(), x25519->publicKey().end(),
@@ -93,10 +98,9 @@ void ServerHandshake::clientHello(Bytes body, Bytes message) {
     ours = x25519->publicKey();
   }
 
-  std::array<std::uint8_t, 32> random;
-  randomFill(random);
   std::vector<std::uint8_t> flight;
-  writeServerHello(flight, random, hello.sessionId, suite_->id, {chosen, ours});
+  flight.reserve(2048 + config_.certificate.size());
+  writeServerHello(flight, f.subspan<64, 32>(), hello.sessionId, suite_->id, {chosen, ours});
   transcript_ = std::make_unique<Hash>(suite_->hash);
   transcript_->update(message);
   transcript_->update(flight);
