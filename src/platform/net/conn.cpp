@@ -151,10 +151,10 @@ Result<Conn> Conn::adopt(int fd, const sockaddr_in& peer, std::string_view op) {
   auto s = std::make_unique<detail::ConnState>();
   s->watched.fd = fd;
   s->peer = peer;
-  if (!detail::watch(s->watched)) {
+  if (const char* failed = detail::watch(s->watched)) {
     const int err = errno;
     ::close(fd);
-    return Failure{systemError(op, formatAddress(peer), "epoll_ctl", err)};
+    return Failure{systemError(op, formatAddress(peer), failed, err)};
   }
   return Conn(std::move(s));
 }

@@ -43,11 +43,11 @@ Result<Listener> Listener::listen(std::string_view address) {
   }
   auto s = std::make_shared<detail::ListenerState>();
   s->watched.fd = fd;
-  if (!watch(s->watched)) {
+  if (const char* failed = watch(s->watched)) {
     const int err = errno;
     s->closed = true;  // never registered: only the fd to close
     ::close(fd);
-    return Failure{systemError("listen", address, "epoll_ctl", err)};
+    return Failure{systemError("listen", address, failed, err)};
   }
   s->address = formatAddress(actual);
   return Listener(std::move(s));

@@ -126,13 +126,13 @@ void drive(std::coroutine_handle<> root) { loop().drive(root); }
 void taskStarted() { ++loop().tasks_; }
 void taskEnded() { --loop().tasks_; }
 
-bool watch(Watched& w) {
+const char* watch(Watched& w) {
   const int epfd = loop().epollFd();
-  if (epfd < 0) return false;
+  if (epfd < 0) return "epoll_create1";
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
   ev.data.ptr = &w;
-  return epoll_ctl(epfd, EPOLL_CTL_ADD, w.fd, &ev) == 0;
+  return epoll_ctl(epfd, EPOLL_CTL_ADD, w.fd, &ev) == 0 ? nullptr : "epoll_ctl";
 }
 
 void unwatch(Watched& w) {

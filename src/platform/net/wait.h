@@ -33,8 +33,8 @@ struct Watched {
   Wait* writer = nullptr;
 };
 
-// Registers w.fd; on failure returns false with errno set.
-bool watch(Watched& w);
+// Registers w.fd; on failure returns the failing call's name with errno set, else null.
+const char* watch(Watched& w);
 // Unregisters w.fd (the caller closes it) and wakes its waiters with End::closed.
 void unwatch(Watched& w);
 // Suspends wait on w in the reading or writing slot, bounded by peerTimeout() or not.
