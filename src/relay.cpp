@@ -42,8 +42,8 @@ net::Co<CopyResult> relayCopy(net::Conn& from, net::Conn& to) {
   bool firstDrain = true;
   for (;;) {
     // Drain the socket into the pipe (which is empty here).
-    const ssize_t n = ::splice(from.fd(), nullptr, pipe->writeEnd(), nullptr, relayPipeSize,
-                               SPLICE_F_NONBLOCK);
+    const ssize_t n =
+        ::splice(from.fd(), nullptr, pipe->writeEnd(), nullptr, relayPipeSize, SPLICE_F_NONBLOCK);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -67,8 +67,8 @@ net::Co<CopyResult> relayCopy(net::Conn& from, net::Conn& to) {
 
     // Empty the pipe into the sink socket.
     while (pipe->held > 0) {
-      const ssize_t m = ::splice(pipe->readEnd(), nullptr, to.fd(), nullptr, pipe->held,
-                                 SPLICE_F_NONBLOCK);
+      const ssize_t m =
+          ::splice(pipe->readEnd(), nullptr, to.fd(), nullptr, pipe->held, SPLICE_F_NONBLOCK);
       if (m < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) {

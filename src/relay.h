@@ -10,7 +10,7 @@
 
 namespace tavan {
 
-constexpr int relayPipeSize = 1 << 20;           // asked of the relay pipe, and per drain
+constexpr int relayPipeSize = 1 << 20;             // asked of the relay pipe, and per drain
 constexpr std::size_t fallbackBufferSize = 32768;  // the copy through memory
 
 // The same stream as direct(), through a relay task that forwards it to a sink inside the kernel.

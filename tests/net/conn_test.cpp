@@ -1,11 +1,10 @@
 // Connections and listeners: socket settings, error texts, bounded waits, gone peers.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <time.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -158,9 +157,10 @@ Co<std::vector<net::IoResult>> readAfterEnd(net::Conn& conn) {
 TEST(Conn, EndOfStreamIsZeroBytesWithoutErrorAndReadingAClosedConnFails) {
   ConnPair pair = net::run(connectedPair());
   const std::uint8_t byte[1] = {42};
-  const net::IoResult written = net::run([](net::Conn& c, const std::uint8_t* b) -> Co<net::IoResult> {
-    co_return co_await c.writeAll({b, 1});
-  }(pair.near, byte));
+  const net::IoResult written =
+      net::run([](net::Conn& c, const std::uint8_t* b) -> Co<net::IoResult> {
+        co_return co_await c.writeAll({b, 1});
+      }(pair.near, byte));
   ASSERT_TRUE(written.ok());
   pair.near.close();
   const std::vector<net::IoResult> results = net::run(readAfterEnd(pair.far));

@@ -85,10 +85,8 @@ TEST(Copy, FailuresPrintOneLineAndGiveTheNeutralResult) {
       // the listener is closed.
       {"direct, room for the listener only", 1, &direct,
        "  bağlanılamadı: dial tcp 127.0.0.1:<port>: socket: " + emfile, 1},
-      {"direct, connection refused", -1,
-       [](Nanos d) { return directDialing(refusedAddress, d); },
-       "  bağlanılamadı: dial tcp " + refused + ": connect: connection refused\n",
-       1},
+      {"direct, connection refused", -1, [](Nanos d) { return directDialing(refusedAddress, d); },
+       "  bağlanılamadı: dial tcp " + refused + ": connect: connection refused\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,8 +60,8 @@ Co<void> readOne(net::Conn conn, std::string& got) {
 
 Co<int> writeAndLeave(net::Conn& conn) {
   const std::string text = "hello";
-  const net::IoResult r = co_await conn.writeAll(
-      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  const net::IoResult r =
+      co_await conn.writeAll({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   co_return static_cast<int>(r.bytes);
 }
 

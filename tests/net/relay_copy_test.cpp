@@ -28,8 +28,8 @@ Co<Checked> throughRelay(Copy copy, bool noDescriptorsLeft, CopyResult& relayed)
   ConnPair in = co_await connectedPair();
   ConnPair out = co_await connectedPair();
   net::spawn(writeStream(std::move(in.near), streamSize));
-  net::spawn(relayBetween(std::move(in.far), std::move(out.near), copy, noDescriptorsLeft,
-                          relayed));
+  net::spawn(
+      relayBetween(std::move(in.far), std::move(out.near), copy, noDescriptorsLeft, relayed));
   co_return co_await readStream(out.far);
 }
 

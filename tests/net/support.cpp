@@ -1,12 +1,11 @@
 #include "support.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tavan::test {
 
@@ -93,7 +92,8 @@ net::Co<void> writeStream(net::Conn conn, std::int64_t total) {
   std::int64_t sent = 0;
   for (std::size_t i = 0; sent < total; ++i) {
     std::size_t size = sizes[i % std::size(sizes)];
-    if (static_cast<std::int64_t>(size) > total - sent) size = static_cast<std::size_t>(total - sent);
+    if (static_cast<std::int64_t>(size) > total - sent)
+      size = static_cast<std::size_t>(total - sent);
     chunk.resize(size);
     for (std::uint8_t& b : chunk) b = stream.next();
     const net::IoResult written = co_await conn.writeAll(chunk);

@@ -30,7 +30,8 @@ std::string readAll(int fd);
 template <class R>
 ChildRun<R> inChild(const std::function<R()>& body) {
   static_assert(std::is_trivially_copyable_v<R>);
-  void* shared = mmap(nullptr, sizeof(R), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared =
+      mmap(nullptr, sizeof(R), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   int fds[2];
   ChildRun<R> run;
   if (shared == MAP_FAILED || pipe(fds) != 0) return run;

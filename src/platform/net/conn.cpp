@@ -18,10 +18,14 @@ namespace {
 std::string endError(Wait::End end, std::string_view op, const detail::ConnState* s) {
   const std::string address = s ? s->peerText() : std::string("?");
   switch (end) {
-    case Wait::End::timedOut: return timeoutError(op, address);
-    case Wait::End::closed: return ownError(op, address, "connection closed");
-    case Wait::End::busy: return ownError(op, address, "another task waits on this connection");
-    case Wait::End::ready: break;
+    case Wait::End::timedOut:
+      return timeoutError(op, address);
+    case Wait::End::closed:
+      return ownError(op, address, "connection closed");
+    case Wait::End::busy:
+      return ownError(op, address, "another task waits on this connection");
+    case Wait::End::ready:
+      break;
   }
   return {};
 }

@@ -15,7 +15,8 @@ std::optional<Pipe> Pipe::make(int capacity) {
 }
 
 Pipe::Pipe(Pipe&& other) noexcept
-    : held(other.held), read_(std::exchange(other.read_, -1)),
+    : held(other.held),
+      read_(std::exchange(other.read_, -1)),
       write_(std::exchange(other.write_, -1)) {}
 
 Pipe::~Pipe() {
