@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// ChaCha20 blocks in hand-written 32-bit ARM code (chacha20_arm.cpp), for ARMv7 and later in
+// little-endian order, where word loads and stores may be unaligned.
+#if defined(__arm__) && defined(__ARMEL__) && defined(__ARM_ARCH) && __ARM_ARCH >= 7 && \
+    !defined(__aarch64__)
+#define TAVAN_CHACHA20_ARM 1
+
+namespace tavan::aead {
+
+// The state of a run of blocks: the input block `initial` (constants, key, counter, nonce) and
+// `start`, the same block with the first round's quarter-rounds of columns 1 to 3 done, which
+// do not depend on the counter.
+struct ChaChaRun {
+  std::uint32_t initial[16];
+  std::uint32_t start[16];
+};
+
+}  // namespace tavan::aead
+
+// XORs `blocks` (at least 1) 64-byte blocks of key stream from run's counter on into out; in
+// and out may be the same and need no alignment. Leaves *run as it was.
+extern "C" void tavan_chacha20_blocks_arm(std::uint8_t* out, const std::uint8_t* in,
+                                          std::size_t blocks, const tavan::aead::ChaChaRun* run);
+
+#endif
