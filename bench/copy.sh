@@ -22,7 +22,7 @@ cmake --build "$build" -j2 --target copy_bench >/dev/null
 # Every process of both sides runs pinned and at the same raised priority. On a machine that
 # others use too, the fair scheduler would otherwise give iperf3's two processes (three with
 # HAProxy) a share of the processor each against our one, and measure that instead.
-pin=(timeout 60 nice -n -10 taskset -c "$cpu")
+pin=(timeout 60 nice -n -20 taskset -c "$cpu")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -34,9 +34,11 @@ trap cleanup EXIT
 freePort() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-waitForPort() {
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+# Waits until something listens on port $1, without connecting (a connection would count as
+# the one-off iperf3 server's test).
+waitForListener() {
+  for _ in $(seq 200); do
+    [[ -n $(ss -Hltn "sport = :$1") ]] && return 0
     sleep 0.05
   done
   echo "nothing listens on port $1" >&2
@@ -44,13 +46,19 @@ waitForPort() {
 }
 # iperf3 client towards $1 and its server on $2 (the same port unless relayed); prints Mbit/s sent.
 iperf() {
-  "${pin[@]}" iperf3 -s -1 -B 127.0.0.1 -p "$2" >/dev/null 2>&1 &
-  local server=$!
-  # Probing the server's port would count as its one test; give it a moment instead.
-  sleep 0.5
-  "${pin[@]}" iperf3 -c 127.0.0.1 -p "$1" -l 64K -t 3 -J >"$work/iperf.json"
-  wait "$server" || true
-  python3 -c 'import json, sys; print(round(json.load(open(sys.argv[1]))["end"]["sum_sent"]["bits_per_second"] / 1e6))' "$work/iperf.json"
+  for _ in 1 2 3; do
+    "${pin[@]}" iperf3 -s -1 -B 127.0.0.1 -p "$2" >/dev/null 2>&1 &
+    local server=$!
+    waitForListener "$2"
+    "${pin[@]}" iperf3 -c 127.0.0.1 -p "$1" -l 64K -t 3 -J >"$work/iperf.json" || true
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    if python3 -c 'import json, sys; print(round(json.load(open(sys.argv[1]))["end"]["sum_sent"]["bits_per_second"] / 1e6))' "$work/iperf.json" 2>/dev/null; then
+      return 0
+    fi
+  done
+  echo "iperf3 failed three times" >&2
+  return 1
 }
 
 front=$(freePort)
@@ -71,9 +79,9 @@ frontend relay
 backend sink
   server iperf3 127.0.0.1:$back
 CFG
-"${pin[@]}" haproxy -db -f "$work/haproxy.cfg" >/dev/null 2>&1 &
+timeout 3600 nice -n -20 taskset -c "$cpu" haproxy -db -f "$work/haproxy.cfg" >/dev/null 2>&1 &
 pids+=($!)
-waitForPort "$front"
+waitForListener "$front"
 
 ours="$build/bench/copy_bench"
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
