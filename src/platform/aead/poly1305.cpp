@@ -5,6 +5,7 @@
 #include <x86intrin.h>
 #endif
 
+#include "platform/aead/poly1305_arm.h"
 #include "platform/aead/words.h"
 
 namespace tavan::aead {
@@ -126,43 +127,18 @@ struct Wide {
   std::uint32_t lo, hi;
 };
 
-// 32x32 -> 64-bit products and multiply-accumulates. GCC picks UMULL/UMLAL for these only
-// sometimes; on 32-bit ARM they are spelled out, which roughly halves the instructions.
-#if defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__))
-inline Wide product(std::uint32_t a, std::uint32_t b) {
-  Wide r;
-  __asm__("umull %0, %1, %2, %3" : "=&r"(r.lo), "=&r"(r.hi) : "r"(a), "r"(b));
-  return r;
-}
-inline void accumulate(Wide& x, std::uint32_t a, std::uint32_t b) {
-  __asm__("umlal %0, %1, %2, %3" : "+r"(x.lo), "+r"(x.hi) : "r"(a), "r"(b));
-}
-// h += (m3, m2, m1, m0) + top * 2^128 along the carry flag.
-inline void add(std::uint32_t (&h)[5], std::uint32_t m0, std::uint32_t m1, std::uint32_t m2,
-                std::uint32_t m3, std::uint32_t top) {
-  __asm__(
-      "adds %0, %0, %5\n\t"
-      "adcs %1, %1, %6\n\t"
-      "adcs %2, %2, %7\n\t"
-      "adcs %3, %3, %8\n\t"
-      "adc %4, %4, %9"
-      : "+r"(h[0]), "+r"(h[1]), "+r"(h[2]), "+r"(h[3]), "+r"(h[4])
-      : "r"(m0), "r"(m1), "r"(m2), "r"(m3), "r"(top)
-      : "cc");
-}
-#else
 inline Wide product(std::uint32_t a, std::uint32_t b) {
   const std::uint64_t p = static_cast<std::uint64_t>(a) * b;
   return {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p >> 32)};
 }
+
 inline void accumulate(Wide& x, std::uint32_t a, std::uint32_t b) {
   const std::uint64_t p = (static_cast<std::uint64_t>(x.hi) << 32 | x.lo) +
                           static_cast<std::uint64_t>(a) * b;
   x = {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p >> 32)};
 }
-#endif
 
-#if !(defined(__arm__) && (!defined(__thumb__) || defined(__thumb2__)))
+// h += (m3, m2, m1, m0) + top * 2^128.
 inline void add(std::uint32_t (&h)[5], std::uint32_t m0, std::uint32_t m1, std::uint32_t m2,
                 std::uint32_t m3, std::uint32_t top) {
   const std::uint32_t m[4] = {m0, m1, m2, m3};
@@ -174,7 +150,6 @@ inline void add(std::uint32_t (&h)[5], std::uint32_t m0, std::uint32_t m1, std::
   }
   h[4] += static_cast<std::uint32_t>(t) + top;
 }
-#endif
 
 // Adds the high half of `from` into `to`.
 inline void carry(Wide& to, const Wide& from) {
@@ -194,6 +169,9 @@ Poly1305::Poly1305(const std::uint8_t key[32]) {
 }
 
 void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
+#if defined(TAVAN_POLY1305_ARM)
+  if (count > 0) tavan_poly1305_blocks_arm(h_, r_, data, count);
+#else
   const std::uint32_t r0 = r_[0], r1 = r_[1], r2 = r_[2], r3 = r_[3];
   const std::uint32_t s1 = r1 + (r1 >> 2), s2 = r2 + (r2 >> 2), s3 = r3 + (r3 >> 2);
   std::uint32_t h[5] = {h_[0], h_[1], h_[2], h_[3], h_[4]};
@@ -235,6 +213,7 @@ void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
     add(h, (d4 & ~3u) + (d4 >> 2), 0, 0, 0, 0);
   }
   for (int i = 0; i < 5; ++i) h_[i] = h[i];
+#endif
 }
 
 void Poly1305::finish(std::uint8_t tag[16]) {
