@@ -6,8 +6,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -24,9 +26,10 @@ using namespace tavan::tls;
 
 namespace {
 
-constexpr Nanos slice = 1'000'000'000;  // per primitive
+constexpr Nanos slice = 300'000'000;             // per primitive and round
+constexpr Nanos referenceSlice = 1'000'000'000;  // libssl's handshakes per round
 
-// Microseconds per call of op, over about one second.
+// Microseconds per call of op, over one slice.
 double perCall(const std::function<void()>& op) {
   for (int i = 0; i < 10; ++i) op();
   std::int64_t n = 0;
@@ -89,9 +92,23 @@ double libsslRate(const EcdsaKey& key, const std::vector<std::uint8_t>& der, Nan
   return static_cast<double>(count) / seconds(elapsed);
 }
 
+// One round's figures: each primitive's cost, the engine's rate and libssl's.
+struct Round {
+  double mlkemKeygen, mlkemEncaps, mlkemDecaps, x25519Keygen, x25519Derive, sign, verify;
+  double rate, reference;
+
+  double client() const { return mlkemKeygen + x25519Keygen + mlkemDecaps + x25519Derive + verify; }
+  double server() const { return x25519Keygen + mlkemEncaps + x25519Derive + sign; }
+  double limit() const { return 1e6 / (client() + server()); }
+};
+
 }  // namespace
 
-int main() {
+// tls_bench [rounds]: every round measures all of it again, so that a machine whose load
+// changes meanwhile shows as a spread between rounds rather than skewing one ratio. The summary
+// takes each primitive's lowest cost and the highest rates: the least disturbed readings.
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   initCrypto();
   auto key = EcdsaKey::generate();
   const Nanos t = wallClock();
@@ -108,39 +125,56 @@ int main() {
   std::vector<std::uint8_t> signature;
   key->sign(digest, signature);
 
-  const double mlkemKeygen = perCall([] { mlkem::keygen(ek, dk); });
-  const double mlkemEncaps = perCall([] { mlkem::encaps(ek, ct, ss); });
-  const double mlkemDecaps = perCall([] { mlkem::decaps(dk, ct, ss); });
-  const double x25519Keygen = perCall([] { X25519Key::generate(); });
-  const double x25519Derive = perCall([&] { peer->derive(peer->publicKey(), shared); });
-  const double sign = perCall([&] { key->sign(digest, signature); });
-  const double verify = perCall([&] {
-    auto point = certificateP256Point(*der);
-    if (!ecdsaVerifyP256(*point, digest, signature)) std::abort();
-  });
+  std::vector<Round> all;
+  for (int i = 0; i < rounds; ++i) {
+    Round r;
+    r.mlkemKeygen = perCall([] { mlkem::keygen(ek, dk); });
+    r.mlkemEncaps = perCall([] { mlkem::encaps(ek, ct, ss); });
+    r.mlkemDecaps = perCall([] { mlkem::decaps(dk, ct, ss); });
+    r.x25519Keygen = perCall([] { X25519Key::generate(); });
+    r.x25519Derive = perCall([&] { peer->derive(peer->publicKey(), shared); });
+    r.sign = perCall([&] { key->sign(digest, signature); });
+    r.verify = perCall([&] {
+      auto point = certificateP256Point(*der);
+      if (!ecdsaVerifyP256(*point, digest, signature)) std::abort();
+    });
+    const HandshakeResult ours = handshakes();
+    r.rate = ours.count / seconds(ours.elapsed);
+    r.reference = libsslRate(*key, *der, referenceSlice);
+    std::printf("round %d: limit %5.0f/s, engine %5.0f/s (ratio %.2f), libssl %5.0f/s\n", i + 1,
+                r.limit(), r.rate, r.rate / r.limit(), r.reference);
+    std::fflush(stdout);
+    all.push_back(r);
+  }
 
-  std::printf("primitive (us per call)\n");
-  std::printf("  ML-KEM-768 keygen      %8.1f\n", mlkemKeygen);
-  std::printf("  ML-KEM-768 encaps      %8.1f\n", mlkemEncaps);
-  std::printf("  ML-KEM-768 decaps      %8.1f\n", mlkemDecaps);
-  std::printf("  X25519 keygen          %8.1f\n", x25519Keygen);
-  std::printf("  X25519 derive          %8.1f\n", x25519Derive);
-  std::printf("  ECDSA P-256 sign       %8.1f\n", sign);
-  std::printf("  ECDSA P-256 verify     %8.1f  (key from the certificate)\n", verify);
-  const double client = mlkemKeygen + x25519Keygen + mlkemDecaps + x25519Derive + verify;
-  const double server = x25519Keygen + mlkemEncaps + x25519Derive + sign;
-  const double limit = 1e6 / (client + server);
+  Round best = all.front();
+  for (const Round& r : all) {
+    for (auto field : {&Round::mlkemKeygen, &Round::mlkemEncaps, &Round::mlkemDecaps,
+                       &Round::x25519Keygen, &Round::x25519Derive, &Round::sign, &Round::verify})
+      best.*field = std::min(best.*field, r.*field);
+    best.rate = std::max(best.rate, r.rate);
+    best.reference = std::max(best.reference, r.reference);
+  }
+
+  std::printf("primitive (us per call, lowest of %d rounds)\n", rounds);
+  std::printf("  ML-KEM-768 keygen      %8.1f\n", best.mlkemKeygen);
+  std::printf("  ML-KEM-768 encaps      %8.1f\n", best.mlkemEncaps);
+  std::printf("  ML-KEM-768 decaps      %8.1f\n", best.mlkemDecaps);
+  std::printf("  X25519 keygen          %8.1f\n", best.x25519Keygen);
+  std::printf("  X25519 derive          %8.1f\n", best.x25519Derive);
+  std::printf("  ECDSA P-256 sign       %8.1f\n", best.sign);
+  std::printf("  ECDSA P-256 verify     %8.1f  (key from the certificate)\n", best.verify);
   std::printf("ML-KEM keygen+encaps+decaps = %.2f X25519 derives\n",
-              (mlkemKeygen + mlkemEncaps + mlkemDecaps) / x25519Derive);
-  std::printf("client half %.1f us, server half %.1f us\n", client, server);
-
-  const HandshakeResult ours = handshakes();
-  const double rate = ours.count / seconds(ours.elapsed);
-  const double reference = libsslRate(*key, *der, testDuration);
-  std::printf("primitive-sum limit     %8.0f handshakes/s\n", limit);
-  std::printf("engine (X25519MLKEM768) %8.0f handshakes/s  ratio %.2f of the limit\n", rate,
-              rate / limit);
-  std::printf("libssl (x25519 only)    %8.0f handshakes/s  (OpenSSL %s, reference)\n", reference,
-              OpenSSL_version(OPENSSL_VERSION_STRING));
+              (best.mlkemKeygen + best.mlkemEncaps + best.mlkemDecaps) / best.x25519Derive);
+  std::printf("client half %.1f us, server half %.1f us\n", best.client(), best.server());
+  std::vector<double> ratios;
+  for (const Round& r : all) ratios.push_back(r.rate / r.limit());
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("primitive-sum limit     %8.0f handshakes/s  (lowest costs)\n", best.limit());
+  std::printf("engine (X25519MLKEM768) %8.0f handshakes/s  (highest round)\n", best.rate);
+  std::printf("ratio to the limit, each round against its own: %.2f to %.2f, median %.2f\n",
+              ratios.front(), ratios.back(), ratios[ratios.size() / 2]);
+  std::printf("libssl (x25519 only)    %8.0f handshakes/s  (OpenSSL %s, reference)\n",
+              best.reference, OpenSSL_version(OPENSSL_VERSION_STRING));
   return 0;
 }

@@ -1,5 +1,7 @@
 // The engine's hashing and key schedule: against libcrypto's EVP and HMAC on random inputs, and
 // against the key schedule trace of RFC 8448's simple 1-RTT handshake.
+#include "platform/tls/crypto.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "platform/tls/crypto.h"
 #include "platform/tls/keyschedule.h"
 
 namespace tavan::tls {
@@ -28,7 +29,9 @@ std::vector<std::uint8_t> randomBytes(std::size_t n) {
   return v;
 }
 
-const EVP_MD* evpOf(HashKind kind) { return kind == HashKind::sha256 ? EVP_sha256() : EVP_sha384(); }
+const EVP_MD* evpOf(HashKind kind) {
+  return kind == HashKind::sha256 ? EVP_sha256() : EVP_sha384();
+}
 
 std::vector<std::uint8_t> evpDigest(HashKind kind, Bytes data) {
   std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
@@ -65,8 +68,8 @@ TEST_P(CryptoByHash, TheRunningHashMatchesEvpAtEveryReading) {
 TEST_P(CryptoByHash, HmacMatchesLibcryptoForKeysOfEverySize) {
   const HashKind kind = GetParam();
   const std::size_t block = kind == HashKind::sha256 ? 64 : 128;
-  for (std::size_t keySize : {std::size_t{0}, std::size_t{32}, block - 1, block, block + 1,
-                              std::size_t{300}}) {
+  for (std::size_t keySize :
+       {std::size_t{0}, std::size_t{32}, block - 1, block, block + 1, std::size_t{300}}) {
     const auto key = randomBytes(keySize);
     const auto data = randomBytes(keySize * 3 % 200 + 7);
     std::uint8_t got[maxHashSize];
