@@ -1,11 +1,13 @@
-// The engine's hashing and key schedule: against libcrypto's EVP and HMAC on random inputs, and
-// against the key schedule trace of RFC 8448's simple 1-RTT handshake.
+// The engine's hashing and key schedule, against libcrypto's EVP and HMAC on random inputs and
+// against the key schedule trace of RFC 8448's simple 1-RTT handshake; ECDSA verification.
 #include "platform/tls/crypto.h"
 
 #include <gtest/gtest.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +90,54 @@ TEST_P(CryptoByHash, HmacMatchesLibcryptoForKeysOfEverySize) {
 
 INSTANTIATE_TEST_SUITE_P(Hashes, CryptoByHash,
                          ::testing::Values(HashKind::sha256, HashKind::sha384));
+
+TEST(EcdsaVerify, AcceptsOnlyTheSignersPointAndAnIntactSignature) {
+  const auto signer = EcdsaKey::generate();
+  const auto other = EcdsaKey::generate();
+  ASSERT_TRUE(signer && other);
+  const auto pointOf = [](const EcdsaKey& k) {
+    std::vector<std::uint8_t> p(65);
+    std::size_t n = 0;
+    EXPECT_EQ(EVP_PKEY_get_octet_string_param(k.pkey(), OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY,
+                                              p.data(), p.size(), &n),
+              1);
+    EXPECT_EQ(n, 65u);
+    return p;
+  };
+  std::uint8_t digest[32];
+  randomFill(digest);
+  std::vector<std::uint8_t> signature;
+  ASSERT_TRUE(signer->sign(digest, signature));
+  const auto point = pointOf(*signer);
+  EXPECT_TRUE(ecdsaVerifyP256(point, digest, signature));
+
+  auto offCurve = point;
+  offCurve[64] ^= 1;
+  auto flipped = signature;
+  flipped[flipped.size() / 2] ^= 0x10;
+  auto trailing = signature;
+  trailing.push_back(0);
+  std::uint8_t otherDigest[32];
+  std::copy(digest, digest + 32, otherDigest);
+  otherDigest[0] ^= 1;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> point, signature;
+    const std::uint8_t* digest;
+  };
+  const Case refused[] = {
+      {"another key's point", pointOf(*other), signature, digest},
+      {"a point off the curve", offCurve, signature, digest},
+      {"a compressed-length point", std::vector<std::uint8_t>(point.begin(), point.begin() + 33),
+       signature, digest},
+      {"a changed signature", point, flipped, digest},
+      {"a signature with a trailing byte", point, trailing, digest},
+      {"another digest", point, signature, otherDigest},
+      {"an empty signature", point, {}, digest},
+  };
+  for (const Case& c : refused)
+    EXPECT_FALSE(ecdsaVerifyP256(c.point, c.digest, c.signature)) << c.what;
+}
 
 TEST(KeySchedule, FollowsTheTraceOfRfc8448) {
   // Simple 1-RTT handshake: the (EC)DHE secret and the hash of ClientHello..ServerHello.

@@ -1,10 +1,12 @@
-// The plain SHA-2 functions are deprecated in OpenSSL 3.0 but kept; see Hash.
+// The plain SHA-2 and EC_KEY functions are deprecated in OpenSSL 3.0 but kept: they do the same
+// work without the provider round trips (see Hash and ecdsaVerifyP256).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "platform/tls/crypto.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/ec.h>
+#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
@@ -17,7 +19,7 @@ namespace {
 
 // Fetched once: an implicit fetch on every use is what makes libcrypto slow here.
 struct Algorithms {
-  EVP_PKEY_CTX* ecFromData = nullptr;
+  EC_GROUP* p256 = nullptr;
   EVP_PKEY_CTX* x25519FromData = nullptr;
 };
 
@@ -25,7 +27,7 @@ const Algorithms& algorithms() {
   static const Algorithms a = [] {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     Algorithms r;
-    r.ecFromData = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+    r.p256 = EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1);
     r.x25519FromData = EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr);
     return r;
   }();
@@ -184,22 +186,16 @@ bool EcdsaKey::sign(const std::uint8_t digest[32], std::vector<std::uint8_t>& si
 
 bool ecdsaVerifyP256(Bytes point, const std::uint8_t digest[32], Bytes signature) {
   if (point.size() != 65 || point[0] != 0x04) return false;
-  EVP_PKEY_CTX* from = algorithms().ecFromData;
-  if (!from || EVP_PKEY_fromdata_init(from) != 1) return false;
-  char curve[] = "prime256v1";
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, curve, 0),
-      OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY,
-                                        const_cast<std::uint8_t*>(point.data()), point.size()),
-      OSSL_PARAM_construct_end(),
-  };
-  EVP_PKEY* key = nullptr;
-  if (EVP_PKEY_fromdata(from, &key, EVP_PKEY_PUBLIC_KEY, params) != 1) return false;
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-  bool ok = ctx && EVP_PKEY_verify_init(ctx) == 1 &&
-            EVP_PKEY_verify(ctx, signature.data(), signature.size(), digest, 32) == 1;
-  EVP_PKEY_CTX_free(ctx);
-  EVP_PKEY_free(key);
+  const EC_GROUP* curve = algorithms().p256;
+  if (!curve) return false;
+  // A fresh key from the point, on the curve made once: through EVP_PKEY_fromdata the curve
+  // would be built again from its name for every key, a quarter of the whole verification.
+  EC_KEY* key = EC_KEY_new();
+  const bool ok = key && EC_KEY_set_group(key, curve) == 1 &&
+                  EC_KEY_oct2key(key, point.data(), point.size(), nullptr) == 1 &&
+                  ECDSA_verify(0, digest, 32, signature.data(), static_cast<int>(signature.size()),
+                               key) == 1;
+  EC_KEY_free(key);
   return ok;
 }
 

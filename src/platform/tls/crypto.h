@@ -93,7 +93,8 @@ class EcdsaKey {
 };
 
 // Verifies a DER ECDSA signature of a SHA-256 digest with the P-256 public key given as its
-// uncompressed point (65 bytes). The key is built from the point on every call.
+// uncompressed point (65 bytes). The key is built from the point on every call; only the curve
+// is made once.
 bool ecdsaVerifyP256(Bytes point, const std::uint8_t digest[32], Bytes signature);
 
 }  // namespace tavan::tls
