@@ -51,8 +51,9 @@ inline std::uint64_t addCarry(std::uint64_t a, std::uint64_t b, unsigned char& c
 
 #if defined(__x86_64__) && !defined(TAVAN_AEAD_PORTABLE)
 
-// In assembly on x86-64 (TAVAN_AEAD_PORTABLE builds the C++ below instead): the compiler moves the halves of the products around more than
-// needed and spills one. The products are made in an order that needs few moves into rax:
+// In assembly on x86-64 (TAVAN_AEAD_PORTABLE builds the C++ below instead): the compiler
+// moves the halves of the products around more than needed and spills one. The products are
+// made in an order that needs few moves into rax:
 // d0 = h0 r0 + h1 s1 in (h0, d1), d1 = h0 r1 + h1 r0 + h2 s1 + d0's high half in (d2, d3),
 // d2 = h2 r0 + the carries in d3.
 void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
@@ -61,11 +62,11 @@ void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
   std::uint64_t h0 = h0_, h1 = h1_, h2 = h2_;
   std::uint64_t d1, d2, d3, a, d;
   __asm__(
-      "1:\n\t"
       "addq (%[p]), %[h0]\n\t"
       "adcq 8(%[p]), %[h1]\n\t"
       "adcq $1, %[h2]\n\t"
       "leaq 16(%[p]), %[p]\n\t"
+      "1:\n\t"
       "movq %[r1], %%rax\n\t"
       "mulq %[h0]\n\t"
       "movq %%rax, %[d2]\n\t"
@@ -89,18 +90,26 @@ void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
       "adcq $0, %[d3]\n\t"
       "imulq %[r0], %[h2]\n\t"
       "addq %[d2], %[h1]\n\t"
-      "movq $-4, %%rax\n\t"
       "adcq %[h2], %[d3]\n\t"
-      // Fold what lies at 2^130 and above back in, times 5.
-      "andq %[d3], %%rax\n\t"
+      // What lies at 2^130 and above comes back times 5: f = 5 (d3 / 4) in rax.
       "movq %[d3], %[h2]\n\t"
-      "shrq $2, %[d3]\n\t"
       "andq $3, %[h2]\n\t"
+      "movq $-4, %%rax\n\t"
+      "andq %[d3], %%rax\n\t"
+      "shrq $2, %[d3]\n\t"
       "addq %[d3], %%rax\n\t"
+      "decq %[n]\n\t"
+      "jz 2f\n\t"
+      // The next block goes in before f, which is ready last.
+      "addq (%[p]), %[h0]\n\t"
+      "adcq 8(%[p]), %[h1]\n\t"
+      "adcq $1, %[h2]\n\t"
+      "leaq 16(%[p]), %[p]\n\t"
+      "2:\n\t"
       "addq %%rax, %[h0]\n\t"
       "adcq $0, %[h1]\n\t"
       "adcq $0, %[h2]\n\t"
-      "decq %[n]\n\t"
+      "testq %[n], %[n]\n\t"
       "jnz 1b"
       : [h0] "+&r"(h0), [h1] "+&r"(h1), [h2] "+&r"(h2), [p] "+&r"(data), [n] "+&r"(count),
         [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3), "=&a"(a), "=&d"(d)
