@@ -70,21 +70,35 @@ TEST_P(CryptoByHash, TheRunningHashMatchesEvpAtEveryReading) {
 TEST_P(CryptoByHash, HmacMatchesLibcryptoForKeysOfEverySize) {
   const HashKind kind = GetParam();
   const std::size_t block = kind == HashKind::sha256 ? 64 : 128;
+  const auto libcrypto = [kind](Bytes key, Bytes data) {
+    std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
+    unsigned int n = 0;
+    const std::uint8_t none = 0;
+    EXPECT_NE(HMAC(evpOf(kind), key.empty() ? &none : key.data(), static_cast<int>(key.size()),
+                   data.data(), data.size(), out.data(), &n),
+              nullptr);
+    out.resize(n);
+    return out;
+  };
+  const std::size_t n = hashSize(kind);
   for (std::size_t keySize :
        {std::size_t{0}, std::size_t{32}, block - 1, block, block + 1, std::size_t{300}}) {
     const auto key = randomBytes(keySize);
     const auto data = randomBytes(keySize * 3 % 200 + 7);
     std::uint8_t got[maxHashSize];
     hmac(kind, key, data, got);
-    std::uint8_t want[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    const std::uint8_t none = 0;
-    ASSERT_NE(HMAC(evpOf(kind), key.empty() ? &none : key.data(), static_cast<int>(key.size()),
-                   data.data(), data.size(), want, &n),
-              nullptr);
-    ASSERT_EQ(n, hashSize(kind));
-    EXPECT_EQ(std::vector<std::uint8_t>(got, got + n), std::vector<std::uint8_t>(want, want + n))
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + n), libcrypto(key, data))
         << "key of " << keySize << " bytes";
+
+    // One key made once serves several messages, each given in parts.
+    const HmacKey reused(kind, key);
+    for (std::size_t cut : {std::size_t{0}, data.size() / 2, data.size()}) {
+      reused.mac({Bytes(data).first(cut), Bytes(data).subspan(cut)}, got);
+      EXPECT_EQ(std::vector<std::uint8_t>(got, got + n), libcrypto(key, data))
+          << "key of " << keySize << " bytes, cut at " << cut;
+    }
+    reused.mac({}, got);
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + n), libcrypto(key, {}));
   }
 }
 

@@ -98,7 +98,7 @@ void Hash::digest(HashKind kind, Bytes data, std::uint8_t* out) {
   h.finish(out);
 }
 
-void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
+HmacKey::HmacKey(HashKind kind, Bytes key) : inner_(kind), outer_(kind) {
   const std::size_t block = blockSize(kind);
   std::uint8_t k[128] = {};
   if (key.size() > block) {
@@ -108,16 +108,23 @@ void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
   }
   std::uint8_t pad[128];
   for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x36;
-  Hash inner(kind);
-  inner.update(Bytes(pad, block));
-  inner.update(data);
-  std::uint8_t innerDigest[maxHashSize];
-  inner.current(innerDigest);
+  inner_.update(Bytes(pad, block));
   for (std::size_t i = 0; i < block; ++i) pad[i] = k[i] ^ 0x5c;
-  Hash outer(kind);
-  outer.update(Bytes(pad, block));
-  outer.update(Bytes(innerDigest, hashSize(kind)));
-  outer.current(out);
+  outer_.update(Bytes(pad, block));
+}
+
+void HmacKey::mac(std::initializer_list<Bytes> parts, std::uint8_t* out) const {
+  Hash inner = inner_;
+  for (Bytes p : parts) inner.update(p);
+  std::uint8_t innerDigest[maxHashSize];
+  inner.finish(innerDigest);
+  Hash outer = outer_;
+  outer.update(Bytes(innerDigest, outer.size()));
+  outer.finish(out);
+}
+
+void hmac(HashKind kind, Bytes key, Bytes data, std::uint8_t* out) {
+  HmacKey(kind, key).mac({data}, out);
 }
 
 std::optional<X25519Key> X25519Key::generate() {

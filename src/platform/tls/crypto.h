@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,15 +37,27 @@ class Hash {
   void current(std::uint8_t* out) const;
   // Writes the digest of data alone.
   static void digest(HashKind kind, Bytes data, std::uint8_t* out);
-
- private:
+  // Writes the digest and ends this hash: only for a copy made for the purpose.
   void finish(std::uint8_t* out);
 
+ private:
   HashKind kind_;
   union {
     SHA256_CTX sha256_;
     SHA512_CTX sha512_;
   };
+};
+
+// HMAC under one key for any number of messages: the key's two padded blocks are hashed once.
+class HmacKey {
+ public:
+  HmacKey(HashKind kind, Bytes key);
+  HashKind kind() const { return inner_.kind(); }
+  // The MAC of the parts one after the other; out receives hashSize(kind()) bytes.
+  void mac(std::initializer_list<Bytes> parts, std::uint8_t* out) const;
+
+ private:
+  Hash inner_, outer_;
 };
 
 // HMAC with the hash of kind; out receives hashSize(kind) bytes.

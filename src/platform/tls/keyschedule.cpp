@@ -46,8 +46,8 @@ std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key) {
   return std::make_unique<aead::Gcm>(aead::Aes(key));
 }
 
-void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
-                 std::uint8_t* out, std::size_t length) {
+void expandLabel(const HmacKey& secret, std::string_view label, Bytes context, std::uint8_t* out,
+                 std::size_t length) {
   // HkdfLabel: length, "tls13 " + label, context, each of the last two behind one length byte.
   constexpr std::string_view prefix = "tls13 ";
   std::uint8_t info[2 + 1 + 255 + 1 + 255];
@@ -64,28 +64,27 @@ void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes cont
   n += context.size();
 
   // HKDF-Expand: T(i) = HMAC(secret, T(i-1) | info | i).
-  const std::size_t hash = hashSize(kind);
-  std::uint8_t input[maxHashSize + sizeof info + 1];
+  const std::size_t hash = hashSize(secret.kind());
   std::uint8_t block[maxHashSize];
   std::size_t done = 0;
   for (std::uint8_t i = 1; done < length; ++i) {
-    std::size_t m = 0;
-    if (i > 1) {
-      std::memcpy(input, block, hash);
-      m = hash;
-    }
-    std::memcpy(input + m, info, n);
-    m += n;
-    input[m++] = i;
-    hmac(kind, secret, Bytes(input, m), block);
+    const Bytes previous(block, i > 1 ? hash : 0);
+    secret.mac({previous, Bytes(info, n), Bytes(&i, 1)}, block);
     const std::size_t take = length - done < hash ? length - done : hash;
     std::memcpy(out + done, block, take);
     done += take;
   }
 }
 
+void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
+                 std::uint8_t* out, std::size_t length) {
+  expandLabel(HmacKey(kind, secret), label, context, out, length);
+}
+
+void KeySchedule::set(const Secret& secret) { current_.emplace(kind_, secret.view()); }
+
 void KeySchedule::handshake(Bytes sharedSecret) {
-  current_ = extract(kind_, derivedFromEarly(kind_).view(), sharedSecret);
+  set(extract(kind_, derivedFromEarly(kind_).view(), sharedSecret));
 }
 
 void KeySchedule::master() {
@@ -94,15 +93,15 @@ void KeySchedule::master() {
   Hash::digest(kind_, {}, empty);
   Secret d;
   d.size = n;
-  expandLabel(kind_, current_.view(), "derived", Bytes(empty, n), d.bytes.data(), n);
+  expandLabel(*current_, "derived", Bytes(empty, n), d.bytes.data(), n);
   std::uint8_t zeros[maxHashSize] = {};
-  current_ = extract(kind_, d.view(), Bytes(zeros, n));
+  set(extract(kind_, d.view(), Bytes(zeros, n)));
 }
 
 Secret KeySchedule::derive(std::string_view label, Bytes transcriptHash) const {
   Secret s;
   s.size = hashSize(kind_);
-  expandLabel(kind_, current_.view(), label, transcriptHash, s.bytes.data(), s.size);
+  expandLabel(*current_, label, transcriptHash, s.bytes.data(), s.size);
   return s;
 }
 

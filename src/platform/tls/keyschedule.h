@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/aead/aead.h"
@@ -38,6 +39,9 @@ struct Secret {
 // own (at most 249 bytes) and contexts of at most 255 bytes, as the wire format allows.
 void expandLabel(HashKind kind, Bytes secret, std::string_view label, Bytes context,
                  std::uint8_t* out, std::size_t length);
+// The same with the secret made into an HMAC key once, for several labels.
+void expandLabel(const HmacKey& secret, std::string_view label, Bytes context, std::uint8_t* out,
+                 std::size_t length);
 
 // The TLS 1.3 key schedule without PSK: early secret from zeros, handshake secret from the
 // shared secret, master secret; traffic secrets from transcript hashes.
@@ -54,8 +58,10 @@ class KeySchedule {
   Secret derive(std::string_view label, Bytes transcriptHash) const;
 
  private:
+  void set(const Secret& secret);
+
   HashKind kind_;
-  Secret current_;
+  std::optional<HmacKey> current_;  // the current secret as an HMAC key
 };
 
 // The Finished MAC of a traffic secret over a transcript hash.
