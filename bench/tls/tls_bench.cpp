@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "handshakes.h"
@@ -26,22 +27,32 @@ using namespace tavan::tls;
 
 namespace {
 
-constexpr Nanos slice = 300'000'000;             // per primitive and round
-constexpr Nanos referenceSlice = 1'000'000'000;  // libssl's handshakes per round
+// A round takes turns between the primitives and the handshakes in short slices, so that a
+// change of the machine's speed during the round (other work, the host) weighs on both alike.
+constexpr int slicesPerRound = 10;
+constexpr Nanos primitiveSlice = 30'000'000;     // each primitive, per slice
+constexpr Nanos handshakeSlice = 300'000'000;    // handshakes(), per slice
+constexpr Nanos referenceSlice = 1'000'000'000;  // libssl's handshakes, per round
 
-// Microseconds per call of op, over one slice.
-double perCall(const std::function<void()>& op) {
-  for (int i = 0; i < 10; ++i) op();
-  std::int64_t n = 0;
-  const Nanos start = now();
-  Nanos elapsed = 0;
-  do {
-    for (int i = 0; i < 10; ++i) op();
-    n += 10;
-    elapsed = since(start);
-  } while (elapsed < slice);
-  return static_cast<double>(elapsed) / 1e3 / static_cast<double>(n);
-}
+// The calls of one operation and the time they took, summed over slices.
+struct Timing {
+  std::int64_t calls = 0;
+  Nanos time = 0;
+
+  void run(const std::function<void()>& op) {
+    const Nanos start = now();
+    Nanos elapsed = 0;
+    do {
+      for (int i = 0; i < 10; ++i) op();
+      calls += 10;
+      elapsed = since(start);
+    } while (elapsed < primitiveSlice);
+    time += elapsed;
+  }
+  double microseconds() const {
+    return static_cast<double>(time) / 1e3 / static_cast<double>(calls);
+  }
+};
 
 // Full classical TLS 1.3 handshakes between two libssl peers over memory BIOs: x25519,
 // ECDSA P-256, ChaCha20-Poly1305, no tickets, no chain verification.
@@ -104,9 +115,9 @@ struct Round {
 
 }  // namespace
 
-// tls_bench [rounds]: every round measures all of it again, so that a machine whose load
-// changes meanwhile shows as a spread between rounds rather than skewing one ratio. The summary
-// takes each primitive's lowest cost and the highest rates: the least disturbed readings.
+// tls_bench [rounds]: every round measures all of it again, and each round's ratio sets its own
+// rate against its own costs. The summary gives each primitive's lowest cost and the highest
+// rates, the least disturbed readings, and the spread of the rounds' ratios.
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   initCrypto();
@@ -125,21 +136,37 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> signature;
   key->sign(digest, signature);
 
+  const std::function<void()> ops[] = {
+      [] { mlkem::keygen(ek, dk); },
+      [] { mlkem::encaps(ek, ct, ss); },
+      [] { mlkem::decaps(dk, ct, ss); },
+      [] { X25519Key::generate(); },
+      [&] { peer->derive(peer->publicKey(), shared); },
+      [&] { key->sign(digest, signature); },
+      [&] {
+        auto point = certificateP256Point(*der);
+        if (!ecdsaVerifyP256(*point, digest, signature)) std::abort();
+      },
+  };
+  for (const auto& op : ops)
+    for (int i = 0; i < 10; ++i) op();
+
   std::vector<Round> all;
   for (int i = 0; i < rounds; ++i) {
+    Timing timings[std::size(ops)];
+    std::int64_t count = 0;
+    Nanos elapsed = 0;
+    for (int slice = 0; slice < slicesPerRound; ++slice) {
+      for (std::size_t k = 0; k < std::size(ops); ++k) timings[k].run(ops[k]);
+      const HandshakeResult ours = handshakes(handshakeSlice);
+      count += ours.count;
+      elapsed += ours.elapsed;
+    }
     Round r;
-    r.mlkemKeygen = perCall([] { mlkem::keygen(ek, dk); });
-    r.mlkemEncaps = perCall([] { mlkem::encaps(ek, ct, ss); });
-    r.mlkemDecaps = perCall([] { mlkem::decaps(dk, ct, ss); });
-    r.x25519Keygen = perCall([] { X25519Key::generate(); });
-    r.x25519Derive = perCall([&] { peer->derive(peer->publicKey(), shared); });
-    r.sign = perCall([&] { key->sign(digest, signature); });
-    r.verify = perCall([&] {
-      auto point = certificateP256Point(*der);
-      if (!ecdsaVerifyP256(*point, digest, signature)) std::abort();
-    });
-    const HandshakeResult ours = handshakes();
-    r.rate = ours.count / seconds(ours.elapsed);
+    double* const costs[] = {&r.mlkemKeygen,  &r.mlkemEncaps, &r.mlkemDecaps, &r.x25519Keygen,
+                             &r.x25519Derive, &r.sign,        &r.verify};
+    for (std::size_t k = 0; k < std::size(ops); ++k) *costs[k] = timings[k].microseconds();
+    r.rate = static_cast<double>(count) / seconds(elapsed);
     r.reference = libsslRate(*key, *der, referenceSlice);
     std::printf("round %d: limit %5.0f/s, engine %5.0f/s (ratio %.2f), libssl %5.0f/s\n", i + 1,
                 r.limit(), r.rate, r.rate / r.limit(), r.reference);
