@@ -93,7 +93,6 @@ class ReadinessOp {
   detail::ConnState* s_;
   bool writing_;
   std::string_view op_;
-  bool refused_ = false;
 };
 
 // A non-blocking, close-on-exec TCP connection with TCP_NODELAY, registered with the loop.
