@@ -2,30 +2,12 @@
 // its system calls: the count of allocations of a measurement does not grow with its length.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "direct.h"
 #include "relay.h"
 #include "support.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Every allocation of this test binary passes through here and is counted.
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace tavan::test {
 namespace {
@@ -49,12 +31,12 @@ Co<long> steadyWrites(int writes) {
   const std::vector<std::uint8_t> chunk(65536, 5);
   // Until the sink has made its buffer and both sides have waited on each other a few times.
   for (int i = 0; i < 20 || !reading; ++i) co_await pair.near.writeAll(chunk);
-  const long before = allocations.load();
+  const long before = allocationCount();
   for (int i = 0; i < writes; ++i) {
     const net::IoResult r = co_await pair.near.writeAll(chunk);
     if (!r.ok()) break;
   }
-  const long during = allocations.load() - before;
+  const long during = allocationCount() - before;
   pair.near.close();
   co_return during;
 }
@@ -65,11 +47,11 @@ TEST(NetAllocation, ReadsAndWritesThatWaitAllocateNothing) {
 }
 
 long allocationsOf(Measurement (*measure)(Nanos), Nanos duration) {
-  const long before = allocations.load();
+  const long before = allocationCount();
   const Measurement m = measure(duration);
   net::runAll();
   EXPECT_GT(m.bytes, 65536);
-  return allocations.load() - before;
+  return allocationCount() - before;
 }
 
 TEST(NetAllocation, AMeasurementAllocatesTheSameWhateverItsLength) {

@@ -3,30 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
-
-// Counts every allocation of this test binary. GCC takes the free() of memory from this
-// operator new for a mismatch; here it is the pair's own malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace tavan {
 namespace {
+
+using test::allocationCount;
 
 constexpr std::int64_t batchBytes = static_cast<std::int64_t>(recordSize) * sealBatch;
 
@@ -64,12 +49,12 @@ TEST(Seal, ADurationShorterThanOneBatchSealsExactlyOne) {
 TEST(Seal, AllocatesOnlyItsBuffersWhateverTheNumberOfRecords) {
   Ciphers c;
   for (const aead::Aead* cipher : c.all) {
-    const long before1 = allocations;
+    const long before1 = allocationCount();
     seal(*cipher, 200'000);  // one batch
-    const long oneBatch = allocations - before1;
-    const long before2 = allocations;
+    const long oneBatch = allocationCount() - before1;
+    const long before2 = allocationCount();
     const Measurement m = seal(*cipher, 50'000'000);
-    const long manyBatches = allocations - before2;
+    const long manyBatches = allocationCount() - before2;
     EXPECT_GT(m.bytes, batchBytes);
     EXPECT_EQ(oneBatch, manyBatches);
     EXPECT_LE(manyBatches, 3) << "nonce, plaintext and output buffer";
