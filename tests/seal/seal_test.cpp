@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/aead/chacha20poly1305.h"
@@ -50,10 +51,13 @@ TEST(Seal, AllocatesOnlyItsBuffersWhateverTheNumberOfRecords) {
   Ciphers c;
   for (const aead::Aead* cipher : c.all) {
     const long before1 = allocationCount();
-    seal(*cipher, 200'000);  // one batch
+    const Measurement one = seal(*cipher, 200'000);  // one batch
     const long oneBatch = allocationCount() - before1;
+    // Time for several batches even where one is slow: under the sanitizers, or on a busy
+    // machine, a batch can outlast a fixed 50 ms.
+    const Nanos several = std::max<Nanos>(50'000'000, 5 * one.elapsed);
     const long before2 = allocationCount();
-    const Measurement m = seal(*cipher, 50'000'000);
+    const Measurement m = seal(*cipher, several);
     const long manyBatches = allocationCount() - before2;
     EXPECT_GT(m.bytes, batchBytes);
     EXPECT_EQ(oneBatch, manyBatches);
