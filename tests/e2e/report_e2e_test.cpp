@@ -4,11 +4,27 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
-#include "run_binary.h"
+#include "support/child_process.h"
 
 namespace tavan::e2e {
 namespace {
+
+using test::Outcome;
+using test::runToEnd;
+
+// The binary under test, or under the emulator for a cross build.
+std::vector<std::string> binaryCommand() {
+#ifdef __arm__
+  // The test runs under user-mode emulation; its exec goes to the host kernel, which runs the
+  // emulator natively.
+  return {"qemu-arm-static", TAVAN_BINARY};
+#else
+  return {TAVAN_BINARY};
+#endif
+}
 
 const std::string rate = R"( +\d+ Mbit/s   \( *\d+\.\d MB/s\))";
 
