@@ -1,7 +1,5 @@
 #include "ciphers.h"
 
-#include <stdexcept>
-
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
 
@@ -25,21 +23,6 @@ const std::vector<CipherCase>& cipherCases() {
        }},
   };
   return cases;
-}
-
-ByteVector fromHex(const std::string& hex) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw std::invalid_argument("not a hex digit");
-  };
-  if (hex.size() % 2) throw std::invalid_argument("odd hex length");
-  ByteVector out(hex.size() / 2);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<std::uint8_t>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
-  }
-  return out;
 }
 
 }  // namespace tavan::test

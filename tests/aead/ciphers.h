@@ -22,6 +22,4 @@ struct CipherCase {
 
 const std::vector<CipherCase>& cipherCases();
 
-ByteVector fromHex(const std::string& hex);
-
 }  // namespace tavan::test

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "ciphers.h"
-#include "json.h"
 #include "platform/aead/chacha20poly1305.h"
 #include "platform/aead/gcm.h"
+#include "support/hex.h"
+#include "support/json.h"
 
 namespace tavan::test {
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/hex.h"
+
 // Reading the shared test vectors.
 namespace tavan::testing {
 
@@ -14,9 +16,8 @@ std::string vectorPath(const std::string& name);
 std::string readFile(const std::string& path);
 // The lines of a text without their line ends; empty lines left out.
 std::vector<std::string> lines(const std::string& text);
-// Hex digits to bytes; fails the current test on anything else.
-Bytes fromHex(const std::string& hex);
-std::string toHex(const std::uint8_t* p, std::size_t n);
-inline std::string toHex(const Bytes& b) { return toHex(b.data(), b.size()); }
+// Hex digits to bytes and back, as every vector reader has them.
+using test::fromHex;
+using test::toHex;
 
 }  // namespace tavan::testing
