@@ -16,8 +16,9 @@ arm:
 	cmake --preset armhf
 	cmake --build --preset armhf -j$(JOBS) --target tavanmetre
 
-# Native tests, the unit tests under the sanitizers, the ARM build's tests under qemu-arm,
-# then each fuzzer for a short fixed time.
+# Native tests, the unit tests under the sanitizers, the ciphers' plain C++ paths (which the
+# targets without hand-written ones use), the ARM build's tests under qemu-arm, then each
+# fuzzer for a short fixed time.
 test:
 	scripts/install-deps test
 	cmake --preset dev
@@ -26,6 +27,9 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan -j$(JOBS)
 	ctest --preset asan
+	cmake --preset portable
+	cmake --build --preset portable -j$(JOBS)
+	ctest --preset portable
 	cmake --preset armhf
 	cmake --build --preset armhf -j$(JOBS)
 	ctest --preset armhf
