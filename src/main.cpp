@@ -23,8 +23,8 @@ int main() {
   cpu();
 
   confineToOneProcessor();  // never undone; every figure below is a one-processor figure
-  writeLine("ölçüm: tek çekirdek, " + std::to_string(recordSize / 1024) + " KB'lik kayıtlar, her test " +
-            std::to_string(testDuration / 1'000'000'000) + "s");
+  writeLine("ölçüm: tek çekirdek, " + std::to_string(recordSize / 1024) +
+            " KB'lik kayıtlar, her test " + std::to_string(testDuration / 1'000'000'000) + "s");
   writeLine("");
 
   writeLine("ŞİFRELEME (tek akışın tavanı)");

@@ -14,7 +14,9 @@
 namespace tavan {
 namespace {
 
-long systemGetRandom(void* buf, std::size_t len, unsigned flags) { return getrandom(buf, len, flags); }
+long systemGetRandom(void* buf, std::size_t len, unsigned flags) {
+  return getrandom(buf, len, flags);
+}
 
 bool poolReady = false;  // once the pool has delivered, it never blocks again
 

@@ -43,8 +43,8 @@ TEST(Out, PrintLineJoinsOperandsWithOneBlank) {
         writeLine("son");
       },
       &status);
-  EXPECT_EQ(got,
-            "  soket açılamadı: listen tcp 127.0.0.1:0: socket: too many open files\n\na  b\nson\n");
+  EXPECT_EQ(
+      got, "  soket açılamadı: listen tcp 127.0.0.1:0: socket: too many open files\n\na  b\nson\n");
 }
 
 TEST(Out, ErrorTextHasTheSystemMessageInLowerCase) {

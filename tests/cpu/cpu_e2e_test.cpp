@@ -33,8 +33,8 @@ bool namespaceAllows(const std::string& mount) {
 // The report's lines up to and including the measurement heading; the run is ended there, since
 // everything after it is measured for seconds and belongs to other tests.
 Lines linesUpToMeasurementHeading(const std::vector<std::string>& argv, std::string* err) {
-  const test::Outcome run = test::runUntilLine(
-      argv, [](std::string_view line) { return line.rfind("ölçüm:", 0) == 0; });
+  const test::Outcome run =
+      test::runUntilLine(argv, [](std::string_view line) { return line.rfind("ölçüm:", 0) == 0; });
   *err = run.err;
   return run.lines();
 }
@@ -58,8 +58,9 @@ TEST(CpuBlock, SummarisesTheCpuinfoItFindsBetweenBannerAndHeading) {
   for (const std::string& line : summaryLines(fileText(fixture))) expected.push_back(line);
   expected.push_back(heading);
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(expected[4], "Features           half thumb fastmult vfp edsp thumbee neon vfpv3 tls "
-                         "vfpv4 idiva idivt vfpd32 lpae evtstrm")
+  EXPECT_EQ(expected[4],
+            "Features           half thumb fastmult vfp edsp thumbee neon vfpv3 tls "
+            "vfpv4 idiva idivt vfpd32 lpae evtstrm")
       << "the fixture is the one the unit tests know";
   EXPECT_EQ(err, "");
 }
@@ -69,9 +70,9 @@ TEST(CpuBlock, WithoutProcOneErrorLineAndTheRunGoesOn) {
   if (!namespaceAllows(mount)) GTEST_SKIP() << "no private mount namespace here";
   std::string err;
   const Lines lines = linesUpToMeasurementHeading(inNamespace(mount, true), &err);
-  EXPECT_EQ(lines, (Lines{banner, "",
-                          "işlemci: okunamadı: open /proc/cpuinfo: no such file or directory",
-                          heading}));
+  EXPECT_EQ(lines,
+            (Lines{banner, "", "işlemci: okunamadı: open /proc/cpuinfo: no such file or directory",
+                   heading}));
   EXPECT_EQ(err, "");
 }
 

@@ -106,8 +106,11 @@ TEST(Summary, FieldsAndCountOfSmallTexts) {
        "Hardware: BCM\nProcessor: BCM\nHardware: BCM\n",
        {"Hardware           BCM", "Processor          BCM", "çekirdek sayısı    0"}},
       {"white space inside a value stays",
-       "model name: a \xC2\xA0 b\t\xE3\x80\x80" "c\n",
-       {"model name         a \xC2\xA0 b\t\xE3\x80\x80" "c", "çekirdek sayısı    0"}},
+       "model name: a \xC2\xA0 b\t\xE3\x80\x80"
+       "c\n",
+       {"model name         a \xC2\xA0 b\t\xE3\x80\x80"
+        "c",
+        "çekirdek sayısı    0"}},
       {"bytes that are not UTF-8 print as they come",
        "Hardware: \xFF\xC2\nFeatures:\xE2\x80 x\xA0\nBogoMIPS: x\xE2\xC2\xA0\n",
        // A lone continuation byte or a cut-off sequence is no white space; a no-break space
@@ -140,8 +143,8 @@ std::string utf8(char32_t c) {
 
 TEST(Summary, EveryUnicodeWhiteSpaceIsTrimmedAndNothingElse) {
   // Unicode's White_Space property, but for the newline that ends a line.
-  std::vector<char32_t> space = {0x09, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680,
-                                 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  std::vector<char32_t> space = {0x09,   0x0B,   0x0C,   0x0D,   0x20,   0x85,  0xA0,
+                                 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t c = 0x2000; c <= 0x200A; ++c) space.push_back(c);
   for (char32_t c : space) {
     const std::string s = utf8(c);

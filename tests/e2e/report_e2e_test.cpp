@@ -43,16 +43,17 @@ std::vector<std::string> measuredPart(const std::string& copyLines, const std::s
   for (std::size_t start = 0, nl; (nl = copyLines.find('\n', start)) != std::string::npos;
        start = nl + 1)
     lines.push_back(copyLines.substr(start, nl - start));
-  lines.insert(lines.end(), {
-                                "",
-                                R"(BAĞLANTI KURMA \(TLS el sıkışması, tarama hızını bu belirler\))",
-                                "  TLS 1.3 \\+ P-256     " + handshakes,
-                                "",
-                                "Bunları okurken: yukarıdaki en küçük sayı, bu cihazın tek bir",
-                                "bağlantıda yapabileceğinin üst sınırıdır. Gerçek hız bunun",
-                                "altında kalır — araya LTE bağlantısı, çekirdek ve sunucu girer.",
-                                "Ölçtüğün proxy hızı bu sayıların çok altındaysa sorun burada değil.",
-                            });
+  lines.insert(lines.end(),
+               {
+                   "",
+                   R"(BAĞLANTI KURMA \(TLS el sıkışması, tarama hızını bu belirler\))",
+                   "  TLS 1.3 \\+ P-256     " + handshakes,
+                   "",
+                   "Bunları okurken: yukarıdaki en küçük sayı, bu cihazın tek bir",
+                   "bağlantıda yapabileceğinin üst sınırıdır. Gerçek hız bunun",
+                   "altında kalır — araya LTE bağlantısı, çekirdek ve sunucu girer.",
+                   "Ölçtüğün proxy hızı bu sayıların çok altındaysa sorun burada değil.",
+               });
   return lines;
 }
 
@@ -100,8 +101,8 @@ TEST(Report, WithoutLoopbackTheCopyAndHandshakeLinesShowZero) {
   // The loopback interface is down: every dial fails, each test returns its neutral result.
   const std::string failedDial = R"(  bağlanılamadı: dial tcp 127\.0\.0\.1:\d+: .+)";
   const std::string zero = R"(        0 Mbit/s   \(   0\.0 MB/s\))";
-  expectReport(run, measuredPart(failedDial + "\n  düz soket           " + zero + "\n" + failedDial +
-                                     "\n  aradan geçirme      " + zero + "\n",
+  expectReport(run, measuredPart(failedDial + "\n  düz soket           " + zero + "\n" +
+                                     failedDial + "\n  aradan geçirme      " + zero + "\n",
                                  "        0 el sıkışma/s"));
 }
 

@@ -12,9 +12,9 @@
 namespace tavan::mlkem {
 namespace {
 
+using test::Json;
 using testing::Bytes;
 using testing::fromHex;
-using test::Json;
 using testing::toHex;
 
 // Runs check on every test of every group of the file, and checks that as many ran as the file

@@ -46,7 +46,6 @@ TEST(Seal, ADurationShorterThanOneBatchSealsExactlyOne) {
   EXPECT_GE(m.elapsed, duration);
 }
 
-
 TEST(Seal, AllocatesOnlyItsBuffersWhateverTheNumberOfRecords) {
   Ciphers c;
   for (const aead::Aead* cipher : c.all) {

@@ -106,8 +106,7 @@ Outcome runToEnd(const std::vector<std::string>& argv, bool readOutput) {
   return run(argv, readOutput, nullptr, -1);
 }
 
-Outcome runUntilLine(const std::vector<std::string>& argv, const LineTest& isLast,
-                     int silenceMs) {
+Outcome runUntilLine(const std::vector<std::string>& argv, const LineTest& isLast, int silenceMs) {
   return run(argv, true, &isLast, silenceMs);
 }
 

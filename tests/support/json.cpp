@@ -58,8 +58,8 @@ class Parser {
 
   bool number(Json& out) {
     const std::size_t start = pos_;
-    while (pos_ < in_.size() && std::string_view("+-0123456789.eE").find(in_[pos_]) !=
-                                    std::string_view::npos) {
+    while (pos_ < in_.size() &&
+           std::string_view("+-0123456789.eE").find(in_[pos_]) != std::string_view::npos) {
       ++pos_;
     }
     out.kind = Json::Kind::number;
@@ -116,14 +116,30 @@ class Parser {
       if (pos_ >= in_.size()) break;
       const char e = in_[pos_++];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           unsigned cp = 0;
           if (!hex4(cp)) return false;
@@ -136,7 +152,8 @@ class Parser {
           utf8(out, cp);
           break;
         }
-        default: return fail("bad escape");
+        default:
+          return fail("bad escape");
       }
     }
     return fail("unterminated string");

@@ -1,4 +1,6 @@
 // The certificate's fields, read back through OpenSSL, and the point the client takes from it.
+#include "platform/tls/certificate.h"
+
 #include <gtest/gtest.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "platform/tls/certificate.h"
 
 namespace tavan::tls {
 namespace {

@@ -1,4 +1,6 @@
 // The engine's halves over the event loop's loopback connections.
+#include "platform/tls/connection.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "fixture.h"
 #include "platform/net/net.h"
-#include "platform/tls/connection.h"
 
 namespace tavan::tls {
 namespace {

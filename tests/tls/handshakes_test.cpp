@@ -1,7 +1,7 @@
 // The handshake measurement, run briefly.
-#include <gtest/gtest.h>
-
 #include "handshakes.h"
+
+#include <gtest/gtest.h>
 
 namespace tavan {
 namespace {

@@ -31,11 +31,10 @@ void serve(Client& c, std::vector<std::uint16_t>& groups) {
   if (request.find("\r\n\r\n") == std::string::npos) return;
   char group[8];
   std::snprintf(group, sizeof group, "%04x", c.tls->group());
-  const std::string body = "<html><body><p>" + std::string(marker) + " group " + group +
-                           "</p></body></html>";
+  const std::string body =
+      "<html><body><p>" + std::string(marker) + " group " + group + "</p></body></html>";
   const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                               body;
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   c.tls->write(std::vector<std::uint8_t>(response.begin(), response.end()));
   c.tls->close();
   c.answered = true;
@@ -49,15 +48,15 @@ TEST(Chromium, FetchesAPageOverTheHybridGroup) {
   int port = 0;
   const int listener = listenLoopback(port);
   ASSERT_GE(listener, 0);
-  const auto profile = std::filesystem::temp_directory_path() /
-                       ("tavan-chromium-" + std::to_string(::getpid()));
+  const auto profile =
+      std::filesystem::temp_directory_path() / ("tavan-chromium-" + std::to_string(::getpid()));
   std::filesystem::create_directories(profile);
-  Child browser({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile.string(), "--ignore-certificate-errors",
-                 "--dump-dom", "https://127.0.0.1:" + std::to_string(port) + "/"},
-                /*dropErrors=*/true);
+  Child browser(
+      {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+       "--no-first-run", "--disable-background-networking", "--disable-component-update",
+       "--disable-sync", "--user-data-dir=" + profile.string(), "--ignore-certificate-errors",
+       "--dump-dom", "https://127.0.0.1:" + std::to_string(port) + "/"},
+      /*dropErrors=*/true);
   ASSERT_TRUE(browser.started());
 
   std::vector<Client> clients;

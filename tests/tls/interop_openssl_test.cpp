@@ -39,8 +39,8 @@ TEST_F(OpenSsl, SClientCompletesWithTheServerHalfUnderEachSuite) {
     int port = 0;
     const int listener = listenLoopback(port);
     ASSERT_GE(listener, 0);
-    Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port),
-                  "-tls1_3", "-ciphersuites", suite.openssl, "-groups", "X25519", "-quiet"});
+    Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-tls1_3",
+                  "-ciphersuites", suite.openssl, "-groups", "X25519", "-quiet"});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(readable(listener, 10'000)) << "s_client did not connect";
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -85,8 +85,8 @@ void writePem(const Identity& id, const std::string& keyPath, const std::string&
 
 TEST_F(OpenSsl, TheClientHalfCompletesWithSServerUnderEachSuite) {
   const Identity id = makeIdentity();
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("tavan-tls-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tavan-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string keyPath = dir / "key.pem", certPath = dir / "cert.pem";
   writePem(id, keyPath, certPath);
@@ -96,9 +96,9 @@ TEST_F(OpenSsl, TheClientHalfCompletesWithSServerUnderEachSuite) {
     // A free port for s_server: taken from the system, then let go.
     int port = 0;
     ::close(listenLoopback(port));
-    Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                  "-cert", certPath, "-key", keyPath, "-tls1_3", "-ciphersuites", suite.openssl,
-                  "-groups", "X25519", "-naccept", "1", "-quiet"});
+    Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                  certPath, "-key", keyPath, "-tls1_3", "-ciphersuites", suite.openssl, "-groups",
+                  "X25519", "-naccept", "1", "-quiet"});
     ASSERT_TRUE(server.started());
     int fd = -1;
     for (int i = 0; i < 200 && fd < 0; ++i) {
@@ -134,8 +134,8 @@ TEST_F(OpenSsl, SClientOfferingOnlyANistCurveIsRefused) {
   int port = 0;
   const int listener = listenLoopback(port);
   ASSERT_GE(listener, 0);
-  Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port),
-                "-tls1_3", "-groups", "P-256", "-quiet"});
+  Child client({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-tls1_3",
+                "-groups", "P-256", "-quiet"});
   ASSERT_TRUE(readable(listener, 10'000));
   const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ServerHandshake server(config);

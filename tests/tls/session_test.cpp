@@ -89,8 +89,8 @@ TEST(Session, TheServerFlightIsOneWriteAndTheClientAnswersOnce) {
   ASSERT_EQ(hello.size(), 1u);
   // Headers, version, random, session id, suites, compression, then the extensions:
   // versions, groups, signature schemes, and the two shares of 1,216 and 32 bytes.
-  EXPECT_EQ(hello[0].bytes.size(), 5u + 4 + 2 + 32 + 33 + 8 + 2 + 2 + 7 + 16 + 8 +
-                                       (4 + 2 + 4 + 1216 + 4 + 32));
+  EXPECT_EQ(hello[0].bytes.size(),
+            5u + 4 + 2 + 32 + 33 + 8 + 2 + 2 + 7 + 16 + 8 + (4 + 2 + 4 + 1216 + 4 + 32));
   server.receive(client.outbox());
   client.outbox().clear();
   auto flight = splitRecords(server.outbox());
@@ -289,8 +289,8 @@ TEST(Session, AClassicalClientGetsX25519) {
 }
 
 TEST(Session, MalformedClientHellosEndWithDecodeError) {
-  const std::vector<std::uint8_t> good = helloRecord(std::vector<KeyShare>{
-      {group::x25519, std::vector<std::uint8_t>(32, 9)}});
+  const std::vector<std::uint8_t> good =
+      helloRecord(std::vector<KeyShare>{{group::x25519, std::vector<std::uint8_t>(32, 9)}});
   // Cut the ClientHello's body short at several points, keeping the headers consistent.
   for (std::size_t cut : {1u, 10u, 40u, 80u, 100u}) {
     std::vector<std::uint8_t> bad(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut));
@@ -432,10 +432,9 @@ TEST(Session, AHelloRetryRequestEndsTheHandshake) {
   // A ServerHello with the retry random, echoing the session id.
   Reader r(Bytes(client.outbox()).subspan(5 + 4 + 2 + 32)), session;
   ASSERT_TRUE(r.prefixed8(session));
-  const std::uint8_t retry[32] = {
-      0xcf, 0x21, 0xad, 0x74, 0xe5, 0x9a, 0x61, 0x11, 0xbe, 0x1d, 0x8c, 0x02, 0x1e, 0x65, 0xb8,
-      0x91, 0xc2, 0xa2, 0x11, 0x16, 0x7a, 0xbb, 0x8c, 0x5e, 0x07, 0x9e, 0x09, 0xe2, 0xc8, 0xa8,
-      0x33, 0x9c};
+  const std::uint8_t retry[32] = {0xcf, 0x21, 0xad, 0x74, 0xe5, 0x9a, 0x61, 0x11, 0xbe, 0x1d, 0x8c,
+                                  0x02, 0x1e, 0x65, 0xb8, 0x91, 0xc2, 0xa2, 0x11, 0x16, 0x7a, 0xbb,
+                                  0x8c, 0x5e, 0x07, 0x9e, 0x09, 0xe2, 0xc8, 0xa8, 0x33, 0x9c};
   std::vector<std::uint8_t> hello, record;
   writeServerHello(hello, retry, session.rest(), 0x1303, {group::x25519, {}});
   writePlainRecord(record, ContentType::handshake, hello);

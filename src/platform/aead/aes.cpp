@@ -61,10 +61,9 @@ constexpr Table makeTable(const SBox& box, int row) {
   Table table{};
   for (int x = 0; x < 256; ++x) {
     const std::uint8_t s = box.s[x];
-    const std::uint32_t t0 = static_cast<std::uint32_t>(xtime(s)) |
-                             static_cast<std::uint32_t>(s) << 8 |
-                             static_cast<std::uint32_t>(s) << 16 |
-                             static_cast<std::uint32_t>(xtime(s) ^ s) << 24;
+    const std::uint32_t t0 =
+        static_cast<std::uint32_t>(xtime(s)) | static_cast<std::uint32_t>(s) << 8 |
+        static_cast<std::uint32_t>(s) << 16 | static_cast<std::uint32_t>(xtime(s) ^ s) << 24;
     table.t[x] = rotl32(t0, 8 * row);
   }
   return table;
@@ -95,8 +94,8 @@ inline std::uint32_t entry(std::uint32_t x) {
 // One output column of a full round: row r's byte comes from column c + r.
 inline std::uint32_t column(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
 #if TAVAN_AES_ONE_TABLE
-  return te0.t[a & 0xff] ^ rotl32(te0.t[(b >> 8) & 0xff], 8) ^
-         rotl32(te0.t[(c >> 16) & 0xff], 16) ^ rotl32(te0.t[d >> 24], 24);
+  return te0.t[a & 0xff] ^ rotl32(te0.t[(b >> 8) & 0xff], 8) ^ rotl32(te0.t[(c >> 16) & 0xff], 16) ^
+         rotl32(te0.t[d >> 24], 24);
 #else
   return te0.t[a & 0xff] ^ te1.t[(b >> 8) & 0xff] ^ te2.t[(c >> 16) & 0xff] ^ te3.t[d >> 24];
 #endif
@@ -111,9 +110,7 @@ inline std::uint32_t lastColumn(std::uint32_t a, std::uint32_t b, std::uint32_t 
          static_cast<std::uint32_t>(sbox.s[d >> 24]) << 24;
 }
 
-inline std::uint32_t subWord(std::uint32_t w) {
-  return lastColumn(w, w, w, w);
-}
+inline std::uint32_t subWord(std::uint32_t w) { return lastColumn(w, w, w, w); }
 
 struct Block {
   std::uint32_t w[4];
@@ -157,22 +154,21 @@ inline Block encrypt(const std::uint32_t* rk, int rounds, Block s) {
 class CounterRun {
  public:
   // rk: the key schedule; prefix: the three nonce words; high: the counter less its low byte.
-  CounterRun(const std::uint32_t* rk, const std::uint32_t prefix[3], std::uint32_t high)
-      : rk_(rk) {
+  CounterRun(const std::uint32_t* rk, const std::uint32_t prefix[3], std::uint32_t high) : rk_(rk) {
     std::uint8_t bytes[4];
     store32be(bytes, high);
     const std::uint32_t s0 = prefix[0] ^ rk[0], s1 = prefix[1] ^ rk[1], s2 = prefix[2] ^ rk[2],
                         s3 = load32le(bytes) ^ rk[3];
     lowKey_ = rk[3] >> 24;
-    column0_ = entry<0>(s0 & 0xff) ^ entry<1>((s1 >> 8) & 0xff) ^
-               entry<2>((s2 >> 16) & 0xff) ^ rk[4];
+    column0_ =
+        entry<0>(s0 & 0xff) ^ entry<1>((s1 >> 8) & 0xff) ^ entry<2>((s2 >> 16) & 0xff) ^ rk[4];
     const std::uint32_t t1 = column(s1, s2, s3, s0) ^ rk[5];
     const std::uint32_t t2 = column(s2, s3, s0, s1) ^ rk[6];
     const std::uint32_t t3 = column(s3, s0, s1, s2) ^ rk[7];
-    second_[0] = entry<1>((t1 >> 8) & 0xff) ^ entry<2>((t2 >> 16) & 0xff) ^ entry<3>(t3 >> 24) ^
-                 rk[8];
-    second_[1] = entry<0>(t1 & 0xff) ^ entry<1>((t2 >> 8) & 0xff) ^ entry<2>((t3 >> 16) & 0xff) ^
-                 rk[9];
+    second_[0] =
+        entry<1>((t1 >> 8) & 0xff) ^ entry<2>((t2 >> 16) & 0xff) ^ entry<3>(t3 >> 24) ^ rk[8];
+    second_[1] =
+        entry<0>(t1 & 0xff) ^ entry<1>((t2 >> 8) & 0xff) ^ entry<2>((t3 >> 16) & 0xff) ^ rk[9];
     second_[2] = entry<0>(t2 & 0xff) ^ entry<1>((t3 >> 8) & 0xff) ^ entry<3>(t1 >> 24) ^ rk[10];
     second_[3] = entry<0>(t3 & 0xff) ^ entry<2>((t1 >> 16) & 0xff) ^ entry<3>(t2 >> 24) ^ rk[11];
   }
@@ -180,10 +176,10 @@ class CounterRun {
   // The key stream block for the counter with this low byte.
   Block block(std::uint32_t low, int rounds) const {
     const std::uint32_t t0 = column0_ ^ entry<3>(low ^ lowKey_);
-    return finish(rk_ + 12, rounds - 3,
-                  {{second_[0] ^ entry<0>(t0 & 0xff), second_[1] ^ entry<3>(t0 >> 24),
-                    second_[2] ^ entry<2>((t0 >> 16) & 0xff),
-                    second_[3] ^ entry<1>((t0 >> 8) & 0xff)}});
+    return finish(
+        rk_ + 12, rounds - 3,
+        {{second_[0] ^ entry<0>(t0 & 0xff), second_[1] ^ entry<3>(t0 >> 24),
+          second_[2] ^ entry<2>((t0 >> 16) & 0xff), second_[3] ^ entry<1>((t0 >> 8) & 0xff)}});
   }
 
  private:

@@ -16,8 +16,8 @@ struct Words {
 };
 
 Words initial(const std::uint32_t key[8], const std::uint8_t nonce[12], std::uint32_t counter) {
-  return {{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1], key[2], key[3],
-           key[4], key[5], key[6], key[7], counter, load32le(nonce), load32le(nonce + 4),
+  return {{0x61707865, 0x3320646e, 0x79622d32, 0x6b206574, key[0], key[1], key[2], key[3], key[4],
+           key[5], key[6], key[7], counter, load32le(nonce), load32le(nonce + 4),
            load32le(nonce + 8)}};
 }
 
@@ -66,8 +66,8 @@ template <bool shared>
 // done; then out(i) = in(i) ^ (x(i) + s(i)) for the first `words` words, or without an
 // input, out(i) = x(i) + s(i).
 template <int words, bool withInput, bool shared>
-[[gnu::always_inline]] inline void block(const Words& s, const Words& start,
-                                         const std::uint8_t* in, std::uint8_t* out) {
+[[gnu::always_inline]] inline void block(const Words& s, const Words& start, const std::uint8_t* in,
+                                         std::uint8_t* out) {
   Words x = start;
   rounds<shared>(x);
   unrolled<words>([&](auto i) __attribute__((always_inline)) {

@@ -182,8 +182,8 @@ void Poly1305::finish(std::uint8_t tag[16]) {
   h0 = (h0 & ~useG) | (static_cast<std::uint64_t>(g0) & useG);
   h1 = (h1 & ~useG) | (static_cast<std::uint64_t>(g1) & useG);
   const u128 t0 = static_cast<u128>(h0) + (static_cast<std::uint64_t>(s_[1]) << 32 | s_[0]);
-  const std::uint64_t t1 = h1 + (static_cast<std::uint64_t>(s_[3]) << 32 | s_[2]) +
-                           static_cast<std::uint64_t>(t0 >> 64);
+  const std::uint64_t t1 =
+      h1 + (static_cast<std::uint64_t>(s_[3]) << 32 | s_[2]) + static_cast<std::uint64_t>(t0 >> 64);
   store64le(tag, static_cast<std::uint64_t>(t0));
   store64le(tag + 8, t1);
 }
@@ -208,8 +208,8 @@ inline Wide product(std::uint32_t a, std::uint32_t b) {
 }
 
 inline void accumulate(Wide& x, std::uint32_t a, std::uint32_t b) {
-  const std::uint64_t p = (static_cast<std::uint64_t>(x.hi) << 32 | x.lo) +
-                          static_cast<std::uint64_t>(a) * b;
+  const std::uint64_t p =
+      (static_cast<std::uint64_t>(x.hi) << 32 | x.lo) + static_cast<std::uint64_t>(a) * b;
   x = {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(p >> 32)};
 }
 

@@ -120,10 +120,9 @@ std::optional<Bytes> certificateP256Point(Bytes der) {
   skipElement(tbs, 0xa0);  // version, absent in version 1
   Reader spki, algorithm;
   if (!skipElement(tbs, 0x02) || !skipElement(tbs, sequence) || !skipElement(tbs, sequence) ||
-      !skipElement(tbs, sequence) || !skipElement(tbs, sequence) ||
-      !element(tbs, sequence, spki) || !element(spki, sequence, algorithm) ||
-      !oidIs(algorithm, oidEcPublicKey) || !oidIs(algorithm, oidPrime256v1) ||
-      !algorithm.empty())
+      !skipElement(tbs, sequence) || !skipElement(tbs, sequence) || !element(tbs, sequence, spki) ||
+      !element(spki, sequence, algorithm) || !oidIs(algorithm, oidEcPublicKey) ||
+      !oidIs(algorithm, oidPrime256v1) || !algorithm.empty())
     return std::nullopt;
   Reader bits;
   std::uint8_t unused;

@@ -62,12 +62,18 @@ void ClientHandshake::onMessage(HandshakeType type, Bytes body, Bytes message) {
                                     HandshakeType::finished};
   if (type != expected[static_cast<int>(step_)]) return fail(Alert::unexpectedMessage);
   switch (step_) {
-    case Step::serverHello: return serverHello(body, message);
-    case Step::encryptedExtensions: return encryptedExtensions(body, message);
-    case Step::certificate: return certificate(body, message);
-    case Step::certificateVerify: return certificateVerify(body, message);
-    case Step::finished: return finished(body, message);
-    case Step::done: return;
+    case Step::serverHello:
+      return serverHello(body, message);
+    case Step::encryptedExtensions:
+      return encryptedExtensions(body, message);
+    case Step::certificate:
+      return certificate(body, message);
+    case Step::certificateVerify:
+      return certificateVerify(body, message);
+    case Step::finished:
+      return finished(body, message);
+    case Step::done:
+      return;
   }
 }
 
@@ -136,8 +142,7 @@ void ClientHandshake::encryptedExtensions(Bytes body, Bytes message) {
 
 void ClientHandshake::certificate(Bytes body, Bytes message) {
   Reader r(body), context, list;
-  if (!r.prefixed8(context) || !r.prefixed24(list) || !r.empty())
-    return fail(Alert::decodeError);
+  if (!r.prefixed8(context) || !r.prefixed24(list) || !r.empty()) return fail(Alert::decodeError);
   if (!context.empty()) return fail(Alert::illegalParameter);
   if (list.empty()) return fail(Alert::decodeError);
   Reader first, extensions;

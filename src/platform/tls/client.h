@@ -27,8 +27,14 @@ class ClientHandshake final : public Session {
   explicit ClientHandshake(const ClientConfig& config);
 
  private:
-  enum class Step { serverHello, encryptedExtensions, certificate, certificateVerify, finished,
-                    done };
+  enum class Step {
+    serverHello,
+    encryptedExtensions,
+    certificate,
+    certificateVerify,
+    finished,
+    done
+  };
 
   void onMessage(HandshakeType type, Bytes body, Bytes message) override;
   void serverHello(Bytes body, Bytes message);

@@ -32,9 +32,10 @@ net::Co<bool> TlsConn::write(Bytes data) {
 }
 
 net::Co<bool> TlsConn::read() {
-  co_return co_await drive(conn_, *session_, buffer_.get(), [this] {
-    return !session_->received().empty() || session_->peerClosed();
-  }) && !session_->received().empty();
+  co_return co_await drive(
+      conn_, *session_, buffer_.get(),
+      [this] { return !session_->received().empty() || session_->peerClosed(); }) &&
+      !session_->received().empty();
 }
 
 net::Co<void> TlsConn::close() {

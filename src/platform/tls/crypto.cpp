@@ -46,8 +46,8 @@ EVP_PKEY* x25519FromRaw(const std::uint8_t* raw, bool isPrivate) {
       OSSL_PARAM_construct_end(),
   };
   EVP_PKEY* key = nullptr;
-  if (EVP_PKEY_fromdata(from, &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
-                        params) != 1)
+  if (EVP_PKEY_fromdata(from, &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params) !=
+      1)
     return nullptr;
   return key;
 }
@@ -198,10 +198,10 @@ bool ecdsaVerifyP256(Bytes point, const std::uint8_t digest[32], Bytes signature
   // A fresh key from the point, on the curve made once: through EVP_PKEY_fromdata the curve
   // would be built again from its name for every key, a quarter of the whole verification.
   EC_KEY* key = EC_KEY_new();
-  const bool ok = key && EC_KEY_set_group(key, curve) == 1 &&
-                  EC_KEY_oct2key(key, point.data(), point.size(), nullptr) == 1 &&
-                  ECDSA_verify(0, digest, 32, signature.data(), static_cast<int>(signature.size()),
-                               key) == 1;
+  const bool ok =
+      key && EC_KEY_set_group(key, curve) == 1 &&
+      EC_KEY_oct2key(key, point.data(), point.size(), nullptr) == 1 &&
+      ECDSA_verify(0, digest, 32, signature.data(), static_cast<int>(signature.size()), key) == 1;
   EC_KEY_free(key);
   return ok;
 }

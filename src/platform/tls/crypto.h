@@ -1,4 +1,6 @@
 #pragma once
+#include <openssl/sha.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <openssl/sha.h>
 
 #include "platform/tls/reader.h"
 

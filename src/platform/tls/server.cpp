@@ -61,8 +61,7 @@ void ServerHandshake::clientHello(Bytes body, Bytes message) {
   if (!suite_) return fail(Alert::handshakeFailure);
   if (!hello.hasGroups || !hello.hasShares || !hello.hasSignatureSchemes)
     return fail(Alert::missingExtension);
-  if (!contains(hello.signatureSchemes, ecdsaSecp256r1Sha256))
-    return fail(Alert::handshakeFailure);
+  if (!contains(hello.signatureSchemes, ecdsaSecp256r1Sha256)) return fail(Alert::handshakeFailure);
 
   // A group without a share would need a HelloRetryRequest, and the NIST curves are not
   // computed here: both end the handshake.

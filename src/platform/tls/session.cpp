@@ -92,8 +92,8 @@ void Session::handshakeData(Bytes data) {
   std::size_t at = 0;
   while (state_ != State::failed && messages_.size() - at >= 4) {
     const std::uint8_t* m = messages_.data() + at;
-    const std::size_t length = static_cast<std::size_t>(m[1]) << 16 |
-                               static_cast<std::size_t>(m[2]) << 8 | m[3];
+    const std::size_t length =
+        static_cast<std::size_t>(m[1]) << 16 | static_cast<std::size_t>(m[2]) << 8 | m[3];
     if (length > maxMessage) {
       fail(Alert::illegalParameter);
       break;

@@ -85,8 +85,8 @@ class Session {
   bool closeSent_ = false;
   bool ccsAllowed_ = false;
   bool keyChange_ = false;
-  std::vector<std::uint8_t> in_;          // received bytes not yet a whole record
-  std::vector<std::uint8_t> messages_;    // handshake bytes not yet a whole message
+  std::vector<std::uint8_t> in_;        // received bytes not yet a whole record
+  std::vector<std::uint8_t> messages_;  // handshake bytes not yet a whole message
   std::vector<std::uint8_t> out_;
   std::vector<std::uint8_t> received_;
 };
@@ -94,9 +94,8 @@ class Session {
 // The signature schemes, groups and suites this engine offers and accepts, in its order.
 inline constexpr std::uint16_t defaultSuites[] = {suite::chacha20Poly1305Sha256,
                                                   suite::aes128GcmSha256, suite::aes256GcmSha384};
-inline constexpr std::uint16_t defaultGroups[] = {group::x25519MlKem768, group::x25519,
-                                                  group::secp256r1, group::secp384r1,
-                                                  group::secp521r1};
+inline constexpr std::uint16_t defaultGroups[] = {
+    group::x25519MlKem768, group::x25519, group::secp256r1, group::secp384r1, group::secp521r1};
 
 // The signed content of a server CertificateVerify (RFC 8446, 4.4.3), hashed with SHA-256.
 void certificateVerifyDigest(Bytes transcriptHash, std::uint8_t out[32]);
