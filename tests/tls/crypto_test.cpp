@@ -14,16 +14,12 @@
 
 #include "platform/random.h"
 #include "platform/tls/keyschedule.h"
+#include "support/hex.h"
 
 namespace tavan::tls {
 namespace {
 
-std::vector<std::uint8_t> fromHex(const std::string& hex) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using test::fromHex;
 
 std::vector<std::uint8_t> randomBytes(std::size_t n) {
   std::vector<std::uint8_t> v(n);
