@@ -27,7 +27,7 @@ net::Co<CopyResult> sinkCopy(net::Conn& conn) {
 }
 
 net::Co<Measurement> pump(std::string address, Nanos duration) {
-  net::Result<net::Conn> conn = co_await net::dial(address);
+  Result<net::Conn> conn = co_await net::dial(address);
   if (!conn) {
     printLine({"  bağlanılamadı:", conn.error()});
     co_return neutralCopy;
@@ -52,7 +52,7 @@ namespace {
 
 // Accepts one connection and reads it to its end. The listener's owner alone closes it.
 net::Co<void> directSink(net::Listener listener) {
-  net::Result<net::Conn> conn = co_await listener.accept();
+  Result<net::Conn> conn = co_await listener.accept();
   if (!conn) co_return;
   co_await sinkCopy(*conn);
   conn->close();
@@ -60,7 +60,7 @@ net::Co<void> directSink(net::Listener listener) {
 
 // An empty dialAddress: the listener's own.
 net::Co<Measurement> directRun(std::string dialAddress, Nanos duration) {
-  net::Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
+  Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
   if (!listener) {
     printLine({"  soket açılamadı:", listener.error()});
     co_return neutralCopy;

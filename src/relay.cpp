@@ -100,7 +100,7 @@ net::Co<void> connectionSink(net::Conn conn) {
 // Accepts until the listener is closed, one sink task per connection.
 net::Co<void> sinkAcceptLoop(net::Listener listener) {
   for (;;) {
-    net::Result<net::Conn> conn = co_await listener.accept();
+    Result<net::Conn> conn = co_await listener.accept();
     if (!conn) co_return;
     net::spawn(connectionSink(std::move(*conn)));
   }
@@ -108,9 +108,9 @@ net::Co<void> sinkAcceptLoop(net::Listener listener) {
 
 // Accepts one connection, dials the sink and forwards everything to it; nothing goes back.
 net::Co<void> relayTask(net::Listener listener, std::string sinkAddress) {
-  net::Result<net::Conn> accepted = co_await listener.accept();
+  Result<net::Conn> accepted = co_await listener.accept();
   if (!accepted) co_return;
-  net::Result<net::Conn> sink = co_await net::dial(std::move(sinkAddress));
+  Result<net::Conn> sink = co_await net::dial(std::move(sinkAddress));
   if (!sink) {
     accepted->close();
     co_return;
@@ -122,13 +122,13 @@ net::Co<void> relayTask(net::Listener listener, std::string sinkAddress) {
 
 // An empty sinkAddress: the sink listener's own.
 net::Co<Measurement> relayRun(std::string sinkAddress, Nanos duration) {
-  net::Result<net::Listener> sinkListener = net::Listener::listen("127.0.0.1:0");
+  Result<net::Listener> sinkListener = net::Listener::listen("127.0.0.1:0");
   if (!sinkListener) {
     printLine({"  soket açılamadı:", sinkListener.error()});
     co_return neutralCopy;
   }
   net::spawn(sinkAcceptLoop(*sinkListener));
-  net::Result<net::Listener> relayListener = net::Listener::listen("127.0.0.1:0");
+  Result<net::Listener> relayListener = net::Listener::listen("127.0.0.1:0");
   if (!relayListener) {
     printLine({"  soket açılamadı:", relayListener.error()});
     sinkListener->close();

@@ -30,7 +30,7 @@ void expectSettings(int fd, const char* what, bool tcp) {
 }
 
 TEST(Conn, EveryDescriptorIsNonBlockingAndCloseOnExecAndEveryConnectionHasNoDelay) {
-  net::Result<net::Listener> listener = net::Listener::listen();
+  Result<net::Listener> listener = net::Listener::listen();
   ASSERT_TRUE(listener.ok()) << listener.error();
   expectSettings(listener->fd(), "listener", false);
   ConnPair pair = net::run(connectedPair());
@@ -39,7 +39,7 @@ TEST(Conn, EveryDescriptorIsNonBlockingAndCloseOnExecAndEveryConnectionHasNoDela
 }
 
 TEST(Conn, ListenerReportsItsActualLoopbackAddress) {
-  net::Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
+  Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
   ASSERT_TRUE(listener.ok()) << listener.error();
   sockaddr_in local{};
   socklen_t len = sizeof local;
@@ -49,7 +49,7 @@ TEST(Conn, ListenerReportsItsActualLoopbackAddress) {
 }
 
 Co<std::string> dialError(std::string address) {
-  net::Result<net::Conn> conn = co_await net::dial(address);
+  Result<net::Conn> conn = co_await net::dial(address);
   co_return conn ? std::string("connected") : conn.error();
 }
 
@@ -57,9 +57,9 @@ TEST(Conn, ErrorTextsNameOperationNetworkAddressCallAndCause) {
   const std::string refused = closedAddress();
   EXPECT_EQ(net::run(dialError(refused)), "dial tcp " + refused + ": connect: connection refused");
 
-  net::Result<net::Listener> taken = net::Listener::listen();
+  Result<net::Listener> taken = net::Listener::listen();
   ASSERT_TRUE(taken.ok()) << taken.error();
-  net::Result<net::Listener> again = net::Listener::listen(taken->address());
+  Result<net::Listener> again = net::Listener::listen(taken->address());
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "listen tcp " + taken->address() + ": bind: address already in use");
 

@@ -131,7 +131,7 @@ TEST(Copy, APeerThatNeverReadsEndsTheMeasurementAfterTheBound) {
   constexpr Nanos duration = 20'000'000'000;
   constexpr Nanos bound = 300'000'000;
   const PeerTimeout shortened(bound);
-  net::Result<net::Listener> neverAccepts = net::Listener::listen();
+  Result<net::Listener> neverAccepts = net::Listener::listen();
   ASSERT_TRUE(neverAccepts.ok()) << neverAccepts.error();
   struct Case {
     const char* name;

@@ -79,7 +79,7 @@ TEST(Tasks, TaskStillWaitingWhenRunReturnsGoesOnAtTheNextDrive) {
 }
 
 Co<void> acceptOnce(net::Listener listener, std::string& error) {
-  net::Result<net::Conn> conn = co_await listener.accept();
+  Result<net::Conn> conn = co_await listener.accept();
   error = conn ? "accepted" : conn.error();
 }
 
@@ -89,7 +89,7 @@ Co<void> closeListener(net::Listener& listener) {
 }
 
 TEST(Tasks, ClosingAListenerWakesItsWaitingAcceptWithAnError) {
-  net::Result<net::Listener> listener = net::Listener::listen();
+  Result<net::Listener> listener = net::Listener::listen();
   ASSERT_TRUE(listener.ok()) << listener.error();
   const std::string address = listener->address();
   std::string error;
@@ -103,7 +103,7 @@ TEST(Tasks, ClosingAListenerWakesItsWaitingAcceptWithAnError) {
 }
 
 TEST(Tasks, AcceptOnAClosedListenerFailsAtOnce) {
-  net::Result<net::Listener> listener = net::Listener::listen();
+  Result<net::Listener> listener = net::Listener::listen();
   ASSERT_TRUE(listener.ok()) << listener.error();
   listener->close();
   std::string error;

@@ -46,7 +46,7 @@ std::set<int> openDescriptors() {
 }
 
 std::string closedAddress() {
-  net::Result<net::Listener> listener = net::Listener::listen();
+  Result<net::Listener> listener = net::Listener::listen();
   EXPECT_TRUE(listener.ok()) << listener.error();
   if (!listener) return "127.0.0.1:1";
   std::string address = listener->address();
@@ -56,14 +56,14 @@ std::string closedAddress() {
 
 net::Co<ConnPair> connectedPair() {
   ConnPair pair;
-  net::Result<net::Listener> listener = net::Listener::listen();
+  Result<net::Listener> listener = net::Listener::listen();
   EXPECT_TRUE(listener.ok()) << listener.error();
   if (!listener) co_return pair;
   // The kernel completes the handshake on its own; the accept can follow the dial.
-  net::Result<net::Conn> near = co_await net::dial(listener->address());
+  Result<net::Conn> near = co_await net::dial(listener->address());
   EXPECT_TRUE(near.ok()) << near.error();
   if (!near) co_return pair;
-  net::Result<net::Conn> far = co_await listener->accept();
+  Result<net::Conn> far = co_await listener->accept();
   EXPECT_TRUE(far.ok()) << far.error();
   if (!far) co_return pair;
   pair.near = std::move(*near);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/net/result.h"
+#include "platform/result.h"
 #include "platform/net/task.h"
 #include "platform/net/wait.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/net/conn.h"
-#include "platform/net/result.h"
+#include "platform/result.h"
 #include "platform/net/wait.h"
 
 namespace tavan::net {

@@ -3,5 +3,5 @@
 #include "platform/net/conn.h"
 #include "platform/net/errors.h"
 #include "platform/net/listener.h"
-#include "platform/net/result.h"
+#include "platform/result.h"
 #include "platform/net/task.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-namespace tavan::net {
+namespace tavan {
 
 // The error side of a Result: a one-line text such as
 // "dial tcp 127.0.0.1:41234: connect: connection refused".
@@ -33,4 +33,4 @@ class [[nodiscard]] Result {
   std::string error_;
 };
 
-}  // namespace tavan::net
+}  // namespace tavan
