@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace tavan {
 namespace {
 
@@ -108,31 +110,6 @@ std::string stderrOf(const std::function<void()>& run) {
   return text;
 }
 
-struct Ended {
-  int status;
-  std::string err;
-};
-
-// Runs body in a child process, which must end the process itself.
-Ended inChild(const std::function<void()>& body) {
-  int err[2];
-  if (pipe(err) != 0) return {-1, "pipe failed"};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(err[0]);
-    dup2(err[1], STDERR_FILENO);
-    body();
-    _exit(0);  // not reached
-  }
-  close(err[1]);
-  Ended ended{};
-  char chunk[256];
-  for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;) ended.err.append(chunk, n);
-  close(err[0]);
-  waitpid(pid, &ended.status, 0);
-  return ended;
-}
-
 const std::string waitWarning =
     "tavanmetre: waiting for the kernel's random pool to be initialised\n";
 
@@ -200,7 +177,7 @@ TEST(Random, FailureOfTheSystemExitsWithStatus2AndOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Ended ended = inChild([&] {
+    const test::Outcome ended = test::runInChild([&] {
       std::array<std::uint8_t, 16> key{};
       RandomSource(c.system).fill(key);
     });
