@@ -59,6 +59,7 @@ class Interrupter {
     event._sigev_un._tid = gettid();
     armed_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
     if (!armed_) return;
+    if (after < 1) after = 1;  // a zero time would disarm the timer
     itimerspec schedule{};
     schedule.it_value = {static_cast<time_t>(after / 1'000'000'000),
                          static_cast<long>(after % 1'000'000'000)};
