@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parseServerHello(input, hello, why);
 
   std::vector<std::uint8_t> message, stream;
-  const std::size_t at = openMessage(message, HandshakeType::serverHello);
+  const Writer::Block at = openMessage(message, HandshakeType::serverHello);
   message.insert(message.end(), data, data + size);
   closeMessage(message, at);
   writePlainRecord(stream, ContentType::handshake, message);
