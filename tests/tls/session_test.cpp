@@ -327,7 +327,8 @@ TEST(Session, BadClientSharesEndWithIllegalParameter) {
 
 TEST(Session, NoGroupInCommonEndsWithHandshakeFailure) {
   const std::uint16_t unknown[] = {0x0a0a, 0x001e};
-  const KeyShareEntry unknownShare[] = {{0x0a0a, std::vector<std::uint8_t>(32, 9)}};
+  const std::vector<std::uint8_t> x(32, 9);
+  const KeyShareEntry unknownShare[] = {{0x0a0a, x}};
   ServerHandshake server(serverConfig());
   server.receive(helloRecord(unknownShare, unknown));
   EXPECT_TRUE(server.failed());
@@ -372,9 +373,10 @@ TEST(Session, TheServerTakesAGroupWithAShareOrAsksForOne) {
     SCOPED_TRACE(c.name);
     std::vector<PeerShare> keys;
     std::vector<KeyShareEntry> shares;
+    const std::vector<std::uint8_t> x448Share(56, 7);
     for (std::uint16_t g : c.shares) {
       if (g == x448) {
-        shares.push_back({g, std::vector<std::uint8_t>(56, 7)});
+        shares.push_back({g, x448Share});
         continue;
       }
       keys.push_back(peerShare(g));
@@ -426,6 +428,8 @@ TEST(Session, ASecondClientHelloMustBeTheFirstWithTheShareAskedFor) {
       {"another session id", helloMessage(asked, groups, 1, 9), Alert::illegalParameter},
       {"other groups", helloMessage(asked, fewerGroups), Alert::illegalParameter},
       {"other suites", helloMessage(asked, groups, 1, 2, fewerSuites), Alert::illegalParameter},
+      {"early_data", withExtensions(helloMessage(asked, groups), {{ext::earlyData, {}}}),
+       Alert::illegalParameter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

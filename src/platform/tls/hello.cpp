@@ -183,6 +183,9 @@ bool parseClientHello(Bytes body, ClientHello& out, Alert& why) {
       case ext::pskKeyExchangeModes:
         pskModes = true;
         return true;
+      case ext::earlyData:
+        out.hasEarlyData = true;  // never accepted, but not allowed after a retry
+        return true;
       default:
         return true;  // anything else is not ours to answer
     }

@@ -42,6 +42,7 @@ struct ClientHello {
   std::vector<KeyShareEntry> shares;
   bool hasSignatureSchemes = false;
   std::vector<std::uint16_t> signatureSchemes;
+  bool hasEarlyData = false;
 };
 
 // Parses a ClientHello body (after the 4-byte message header). On failure sets why.

@@ -44,6 +44,7 @@ namespace ext {
 constexpr std::uint16_t supportedGroups = 10;
 constexpr std::uint16_t signatureAlgorithms = 13;
 constexpr std::uint16_t preSharedKey = 41;
+constexpr std::uint16_t earlyData = 42;
 constexpr std::uint16_t supportedVersions = 43;
 constexpr std::uint16_t cookie = 44;
 constexpr std::uint16_t pskKeyExchangeModes = 45;

@@ -117,8 +117,8 @@ bool ServerHandshake::chooseSuite(const ClientHello& hello) {
   return false;
 }
 
-// The second ClientHello must be the first with one share, for the group asked for
-// (RFC 8446, 4.1.2); what this server reads of the rest must not have changed.
+// The second ClientHello must be the first with one share, for the group asked for, and without
+// early_data (RFC 8446, 4.1.2); what this server reads of the rest must not have changed.
 std::optional<Alert> ServerHandshake::checkRetriedHello(const ClientHello& hello) const {
   ClientHello first;
   Alert why;
@@ -128,7 +128,7 @@ std::optional<Alert> ServerHandshake::checkRetriedHello(const ClientHello& hello
                     first.suites == hello.suites && first.groups == hello.groups &&
                     first.signatureSchemes == hello.signatureSchemes;
   if (!same) return Alert::illegalParameter;
-  if (hello.shares.size() != 1 || hello.shares[0].group != retryGroup_)
+  if (hello.shares.size() != 1 || hello.shares[0].group != retryGroup_ || hello.hasEarlyData)
     return Alert::illegalParameter;
   return std::nullopt;
 }
