@@ -15,29 +15,30 @@ using namespace tavan::tls;
 
 namespace {
 
-struct Fixture {
+ServerConfig makeConfig() {
   EcdsaKey key = *EcdsaKey::generate();
-  ServerConfig config{&key, *makeCertificate(key, wallClock(), wallClock() + 3'600'000'000'000)};
-};
+  auto certificate = *makeCertificate(key, wallClock(), wallClock() + 3'600'000'000'000);
+  return {std::move(key), std::move(certificate)};
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Fixture f;
+  static const ServerConfig config = makeConfig();
   const Bytes input(data, size);
   ClientHello hello;
   Alert why;
   if (parseClientHello(input, hello, why)) chooseGroup(hello);
 
   std::vector<std::uint8_t> message, stream;
-  const std::size_t at = openMessage(message, HandshakeType::clientHello);
+  const Writer::Block at = openMessage(message, HandshakeType::clientHello);
   message.insert(message.end(), data, data + size);
   closeMessage(message, at);
   writePlainRecord(stream, ContentType::handshake, message);
-  ServerHandshake asMessage(f.config);
+  ServerHandshake asMessage(config);
   asMessage.receive(stream);
 
-  ServerHandshake asStream(f.config);
+  ServerHandshake asStream(config);
   asStream.receive(input);
   return 0;
 }

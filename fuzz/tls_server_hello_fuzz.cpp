@@ -1,5 +1,5 @@
-// The client's reading of a ServerHello: the parser alone, then a client half fed the input as
-// a ServerHello message and as a raw record stream.
+// The client's reading of a ServerHello: the parsers of it and of EncryptedExtensions alone, then a
+// client half fed the input as a ServerHello message and as a raw record stream.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ServerHello hello;
   Alert why;
   parseServerHello(input, hello, why);
+  parseEncryptedExtensions(input, why);
 
   std::vector<std::uint8_t> message, stream;
-  const std::size_t at = openMessage(message, HandshakeType::serverHello);
+  const Writer::Block at = openMessage(message, HandshakeType::serverHello);
   message.insert(message.end(), data, data + size);
   closeMessage(message, at);
   writePlainRecord(stream, ContentType::handshake, message);

@@ -12,12 +12,6 @@ namespace {
 
 constexpr Nanos hour = 3'600'000'000'000;
 
-// What the server tasks share; it lives as long as the last of them.
-struct Server {
-  tls::EcdsaKey key;
-  tls::ServerConfig config;
-};
-
 net::Co<void> serverHandshake(net::Conn conn, std::shared_ptr<const tls::ServerConfig> config) {
   co_await tls::serve(std::move(conn), std::move(config));
 }
@@ -54,9 +48,9 @@ HandshakeResult handshakes(Nanos duration) {
   const Nanos notAfter = wallClock() + hour;
   auto certificate = tls::makeCertificate(*key, notBefore, notAfter);
   if (!certificate) return neutralHandshakes;
-  auto server = std::make_shared<Server>(Server{std::move(*key), {nullptr, *certificate}});
-  server->config.key = &server->key;
-  const std::shared_ptr<const tls::ServerConfig> config(server, &server->config);
+  // Shared by the server tasks; it lives as long as the last of them.
+  const auto config =
+      std::make_shared<const tls::ServerConfig>(tls::ServerConfig{std::move(*key), *certificate});
 
   auto listener = net::Listener::listen("127.0.0.1:0");
   if (!listener) return neutralHandshakes;

@@ -39,16 +39,16 @@ net::Co<Outcome> dialOnce(std::string address, const ClientConfig& config) {
   co_return o;
 }
 
-std::shared_ptr<const ServerConfig> sharedConfig(const testing::Identity& id) {
-  return std::make_shared<const ServerConfig>(ServerConfig{&id.key, id.certificate});
+std::shared_ptr<const ServerConfig> sharedConfig(testing::Identity id) {
+  return std::make_shared<const ServerConfig>(std::move(id));
 }
 
 TEST(Connection, OwnHalvesCompleteOverLoopback) {
-  const auto id = testing::makeIdentity();
+  auto id = testing::makeIdentity();
+  const ClientConfig client{id.certificate};
   auto listener = net::Listener::listen("127.0.0.1:0");
   ASSERT_TRUE(listener);
-  net::spawn(acceptOne(*listener, sharedConfig(id)));
-  const ClientConfig client{id.certificate};
+  net::spawn(acceptOne(*listener, sharedConfig(std::move(id))));
   const Outcome o = net::run(dialOnce(listener->address(), client));
   listener->close();
   EXPECT_TRUE(o.dialed);
@@ -58,10 +58,10 @@ TEST(Connection, OwnHalvesCompleteOverLoopback) {
 
 TEST(Connection, AnotherCertificateMakesTheDialFail) {
   const auto id = testing::makeIdentity();
-  const auto other = testing::makeIdentity();
+  auto other = testing::makeIdentity();
   auto listener = net::Listener::listen("127.0.0.1:0");
   ASSERT_TRUE(listener);
-  net::spawn(acceptOne(*listener, sharedConfig(other)));
+  net::spawn(acceptOne(*listener, sharedConfig(std::move(other))));
   const ClientConfig client{id.certificate};
   EXPECT_FALSE(net::run(dialOnce(listener->address(), client)).dialed);
   listener->close();

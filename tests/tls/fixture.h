@@ -14,10 +14,8 @@
 
 namespace tavan::tls::testing {
 
-struct Identity {
-  EcdsaKey key;
-  std::vector<std::uint8_t> certificate;
-};
+// A server's key and certificate: a server configuration of its own.
+using Identity = ServerConfig;
 
 inline Identity makeIdentity() {
   auto key = EcdsaKey::generate();

@@ -44,7 +44,7 @@ void serve(Client& c, std::vector<std::uint16_t>& groups) {
 TEST(Chromium, FetchesAPageOverTheHybridGroup) {
   if (!onPath("chromium")) GTEST_SKIP() << "chromium not installed; peer test skipped";
   const Identity id = makeIdentity();
-  const ServerConfig config{&id.key, id.certificate};
+  const ServerConfig& config = id;
   int port = 0;
   const int listener = listenLoopback(port);
   ASSERT_GE(listener, 0);

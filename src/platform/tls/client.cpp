@@ -1,13 +1,9 @@
 #include "platform/tls/client.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 
 #include "platform/random.h"
 #include "platform/tls/certificate.h"
-#include "platform/tls/hello.h"
-#include "platform/tls/writer.h"
 
 namespace tavan::tls {
 namespace {
@@ -17,38 +13,32 @@ constexpr std::uint16_t signatureSchemes[] = {ecdsaSecp256r1Sha256};
 }  // namespace
 
 ClientHandshake::ClientHandshake(const ClientConfig& config) : config_(config) {
-  // One draw from the random source for all of this half: the X25519 private key, the ML-KEM
-  // seed d and z, the random and the session id.
-  std::array<std::uint8_t, 5 * 32> fresh;
-  randomFill(fresh);
-  const std::span<const std::uint8_t, 5 * 32> f(fresh);
-  if (auto key = X25519Key::fromPrivate(f.first<32>())) x25519_.emplace(std::move(*key));
-  if (x25519_) {
-    mlkem::keygenDerand(f.data() + 32, f.data() + 64, encapsKey_.data(), decapsKey_.data());
-  }
-  OPENSSL_cleanse(fresh.data(), 96);
-  if (!x25519_) {
+  if (!hybrid_.generate()) {
     failSilently(Alert::internalError);
     return;
   }
-  const Bytes random = f.subspan<96, 32>();
-  std::copy(fresh.begin() + 128, fresh.end(), sessionId_.begin());
+  // One draw for the random and the session id.
+  std::array<std::uint8_t, 2 * 32> fresh;
+  randomFill(fresh);
+  std::copy(fresh.begin(), fresh.begin() + 32, random_.begin());
+  std::copy(fresh.begin() + 32, fresh.end(), sessionId_.begin());
+  const KeyShareEntry shares[] = {{hybrid_.group(), hybrid_.share()},
+                                  {group::x25519, hybrid_.x25519().share()}};
+  writeHello(shares, {});
+}
 
-  std::array<std::uint8_t, hybridClientShareSize> hybrid;
-  std::copy(encapsKey_.begin(), encapsKey_.end(), hybrid.begin());
-  std::copy(x25519_->publicKey().begin(), x25519_->publicKey().end(),
-            hybrid.begin() + mlkem::encapsKeySize);
-  const KeyShare shares[] = {{group::x25519MlKem768, hybrid},
-                             {group::x25519, x25519_->publicKey()}};
+void ClientHandshake::writeHello(std::span<const KeyShareEntry> shares, Bytes cookie) {
+  clientHello_.clear();
   clientHello_.reserve(1536);
-  writeClientHello(clientHello_, {.random = random,
+  writeClientHello(clientHello_, {.random = random_,
                                   .sessionId = sessionId_,
                                   .suites = config_.suites,
-                                  .groups = defaultGroups,
+                                  .groups = supportedGroups,
                                   .signatureSchemes = signatureSchemes,
-                                  .shares = shares});
+                                  .shares = shares,
+                                  .cookie = cookie});
   // The first record says TLS 1.0 for the sake of old middleboxes (RFC 8446, 5.1).
-  writePlainRecord(outbox(), ContentType::handshake, clientHello_, 0x0301);
+  writePlainRecord(outbox(), ContentType::handshake, clientHello_, retried_ ? tls12 : 0x0301);
 }
 
 void ClientHandshake::onMessage(HandshakeType type, Bytes body, Bytes message) {
@@ -77,50 +67,43 @@ void ClientHandshake::onMessage(HandshakeType type, Bytes body, Bytes message) {
   }
 }
 
+// What a ServerHello and a HelloRetryRequest must both hold to.
+std::optional<Alert> ClientHandshake::checkServerHello(const ServerHello& hello) const {
+  if (hello.version != tls13)
+    return hello.version == 0 ? Alert::protocolVersion : Alert::illegalParameter;
+  if (!std::ranges::equal(hello.sessionId, sessionId_)) return Alert::illegalParameter;
+  if (std::ranges::find(config_.suites, hello.suite) == config_.suites.end() ||
+      !findSuite(hello.suite))
+    return Alert::illegalParameter;
+  // After a retry the suite is the one it named (RFC 8446, 4.1.4).
+  if (retried_ && hello.suite != suite_->id) return Alert::illegalParameter;
+  return std::nullopt;
+}
+
 void ClientHandshake::serverHello(Bytes body, Bytes message) {
   ServerHello hello;
   Alert why;
   if (!parseServerHello(body, hello, why)) return fail(why);
-  // This client always sends a share the server can use; a retry is beyond it.
-  if (hello.retryRequest) return fail(Alert::handshakeFailure);
-  if (hello.version != tls13) {
-    return fail(hello.version == 0 ? Alert::protocolVersion : Alert::illegalParameter);
-  }
-  if (!std::ranges::equal(hello.sessionId, sessionId_)) return fail(Alert::illegalParameter);
-  if (std::ranges::find(config_.suites, hello.suite) == config_.suites.end())
-    return fail(Alert::illegalParameter);
+  if (hello.retryRequest && retried_) return fail(Alert::unexpectedMessage);  // one only (4.1.4)
+  if (auto wrong = checkServerHello(hello)) return fail(*wrong);
+  if (hello.retryRequest) return retry(hello, message);
   if (!hello.hasShare) return fail(Alert::missingExtension);
-
-  std::array<std::uint8_t, mlkem::sharedSecretSize + x25519Size> shared;
-  Bytes secret;
-  const Bytes share = hello.share.data;
-  if (hello.share.group == group::x25519MlKem768) {
-    if (share.size() != hybridServerShareSize) return fail(Alert::illegalParameter);
-    mlkem::decaps(decapsKey_.data(), share.data(), shared.data());
-    if (!x25519_->derive(share.subspan(mlkem::ciphertextSize), shared.data() + 32))
-      return fail(Alert::illegalParameter);
-    secret = shared;
-  } else if (hello.share.group == group::x25519) {
-    if (share.size() != x25519Size || !x25519_->derive(share, shared.data()))
-      return fail(Alert::illegalParameter);
-    secret = Bytes(shared.data(), x25519Size);
-  } else {
-    return fail(Alert::illegalParameter);
-  }
+  const KeyShare* key = keyFor(hello.share.group);
+  SharedSecret secret;
+  if (!key || !key->finish(hello.share.data, secret)) return fail(Alert::illegalParameter);
   group_ = hello.share.group;
-  suite_ = findSuite(hello.suite);
+  if (!transcript_) {
+    suite_ = findSuite(hello.suite);
+    transcript_.emplace(suite_->hash);
+    transcript_->add(clientHello_);
+  }
+  transcript_->add(message);
 
-  transcript_ = std::make_unique<Hash>(suite_->hash);
-  transcript_->update(clientHello_);
-  transcript_->update(message);
-  schedule_ = std::make_unique<KeySchedule>(suite_->hash);
-  schedule_->handshake(secret);
-  OPENSSL_cleanse(shared.data(), shared.size());
-  std::uint8_t th[maxHashSize];
-  transcript_->current(th);
-  const Bytes hash(th, transcript_->size());
-  secrets_.clientHandshake = schedule_->derive("c hs traffic", hash);
-  secrets_.serverHandshake = schedule_->derive("s hs traffic", hash);
+  schedule_.emplace(suite_->hash);
+  schedule_->handshake(secret.view());
+  const TranscriptHash th = transcript_->current();
+  secrets_.clientHandshake = schedule_->derive("c hs traffic", th.view());
+  secrets_.serverHandshake = schedule_->derive("s hs traffic", th.view());
   read_.install(*suite_, secrets_.serverHandshake);
   write_.install(*suite_, secrets_.clientHandshake);
   keyChange();
@@ -128,15 +111,47 @@ void ClientHandshake::serverHello(Bytes body, Bytes message) {
   step_ = Step::encryptedExtensions;
 }
 
-void ClientHandshake::encryptedExtensions(Bytes body, Bytes message) {
-  Reader r(body), extensions;
-  if (!r.prefixed16(extensions) || !r.empty()) return fail(Alert::decodeError);
-  while (!extensions.empty()) {
-    std::uint16_t type;
-    Reader data;
-    if (!extensions.u16(type) || !extensions.prefixed16(data)) return fail(Alert::decodeError);
+// A HelloRetryRequest: a second ClientHello with a share of the group it names, or the same
+// shares again with its cookie.
+void ClientHandshake::retry(const ServerHello& hello, Bytes message) {
+  std::vector<KeyShareEntry> shares;
+  if (hello.hasShare) {
+    // A group offered, and not one that had a share already (RFC 8446, 4.2.8).
+    const std::uint16_t g = hello.share.group;
+    if (std::ranges::find(supportedGroups, g) == std::end(supportedGroups) || keyFor(g))
+      return fail(Alert::illegalParameter);
+    retryKey_ = makeKeyShare(g);
+    if (!retryKey_->generate()) return fail(Alert::internalError);
+    shares.push_back({g, retryKey_->share()});
+  } else if (hello.cookie.empty()) {
+    return fail(Alert::illegalParameter);  // nothing would change
+  } else {
+    shares = {{hybrid_.group(), hybrid_.share()}, {group::x25519, hybrid_.x25519().share()}};
   }
-  transcript_->update(message);
+  retried_ = true;
+  suite_ = findSuite(hello.suite);
+  transcript_.emplace(suite_->hash);
+  transcript_->add(clientHello_);
+  transcript_->replaceWithMessageHash();
+  transcript_->add(message);
+  writeHello(shares, hello.cookie);
+  transcript_->add(clientHello_);
+  // The server's compatibility record may follow its retry request.
+  allowChangeCipherSpec();
+}
+
+// The key pair offered for group, if any.
+const KeyShare* ClientHandshake::keyFor(std::uint16_t group) const {
+  if (retryKey_) return group == retryKey_->group() ? retryKey_.get() : nullptr;
+  if (group == hybrid_.group()) return &hybrid_;
+  if (group == group::x25519) return &hybrid_.x25519();
+  return nullptr;
+}
+
+void ClientHandshake::encryptedExtensions(Bytes body, Bytes message) {
+  Alert why;
+  if (!parseEncryptedExtensions(body, why)) return fail(why);
+  transcript_->add(message);
   step_ = Step::certificate;
 }
 
@@ -153,7 +168,7 @@ void ClientHandshake::certificate(Bytes body, Bytes message) {
   const auto point = certificateP256Point(first.rest());
   if (!point) return fail(Alert::badCertificate);
   std::copy(point->begin(), point->end(), serverPoint_.begin());
-  transcript_->update(message);
+  transcript_->add(message);
   step_ = Step::certificateVerify;
 }
 
@@ -162,34 +177,23 @@ void ClientHandshake::certificateVerify(Bytes body, Bytes message) {
   std::uint16_t scheme;
   if (!r.u16(scheme) || !r.prefixed16(signature) || !r.empty()) return fail(Alert::decodeError);
   if (scheme != ecdsaSecp256r1Sha256) return fail(Alert::illegalParameter);
-  std::uint8_t th[maxHashSize], digest[32];
-  transcript_->current(th);
-  certificateVerifyDigest(Bytes(th, transcript_->size()), digest);
+  std::uint8_t digest[32];
+  transcript_->certificateVerifyDigest(digest);
   if (!ecdsaVerifyP256(serverPoint_, digest, signature.rest())) return fail(Alert::decryptError);
-  transcript_->update(message);
+  transcript_->add(message);
   step_ = Step::finished;
 }
 
 void ClientHandshake::finished(Bytes body, Bytes message) {
-  const std::size_t n = transcript_->size();
-  if (body.size() != n) return fail(Alert::decodeError);
-  std::uint8_t th[maxHashSize], expected[maxHashSize];
-  transcript_->current(th);
-  finishedMac(suite_->hash, secrets_.serverHandshake, Bytes(th, n), expected);
-  if (CRYPTO_memcmp(expected, body.data(), n) != 0) return fail(Alert::decryptError);
-  transcript_->update(message);
-  transcript_->current(th);
-  const Bytes hash(th, n);
-
+  if (auto wrong = transcript_->checkFinished(body, secrets_.serverHandshake)) return fail(*wrong);
+  transcript_->add(message);
+  const TranscriptHash th = transcript_->current();
   schedule_->master();
-  secrets_.clientApplication = schedule_->derive("c ap traffic", hash);
-  secrets_.serverApplication = schedule_->derive("s ap traffic", hash);
+  secrets_.clientApplication = schedule_->derive("c ap traffic", th.view());
+  secrets_.serverApplication = schedule_->derive("s ap traffic", th.view());
 
   std::vector<std::uint8_t> mine;
-  const std::size_t at = openMessage(mine, HandshakeType::finished);
-  mine.resize(mine.size() + n);
-  finishedMac(suite_->hash, secrets_.clientHandshake, hash, mine.data() + at + 3);
-  closeMessage(mine, at);
+  transcript_->writeFinished(mine, secrets_.clientHandshake);
   sendChangeCipherSpec();
   sendHandshake(mine);
 

@@ -6,9 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/mlkem/mlkem768.h"
 #include "platform/tls/crypto.h"
+#include "platform/tls/hello.h"
+#include "platform/tls/keyshare.h"
 #include "platform/tls/session.h"
+#include "platform/tls/transcript.h"
 
 namespace tavan::tls {
 
@@ -16,15 +18,19 @@ struct ClientConfig {
   // The one certificate (DER) the client accepts from the server, byte for byte.
   std::vector<std::uint8_t> certificate;
   // The suites offered, in order.
-  std::span<const std::uint16_t> suites = defaultSuites;
+  std::span<const std::uint16_t> suites = suiteIds;
 };
 
-// The client half: writes its ClientHello at construction, then answers the server's flight
-// with change_cipher_spec and Finished and is established once those are in the outbox.
+// The client half: writes its ClientHello at construction, answers one HelloRetryRequest with a
+// second ClientHello, then answers the server's flight with change_cipher_spec and Finished and
+// is established once those are in the outbox.
 class ClientHandshake final : public Session {
  public:
   // The config must outlive the handshake.
   explicit ClientHandshake(const ClientConfig& config);
+
+  // A HelloRetryRequest was answered.
+  bool retried() const { return retried_; }
 
  private:
   enum class Step {
@@ -38,6 +44,10 @@ class ClientHandshake final : public Session {
 
   void onMessage(HandshakeType type, Bytes body, Bytes message) override;
   void serverHello(Bytes body, Bytes message);
+  std::optional<Alert> checkServerHello(const ServerHello& hello) const;
+  void retry(const ServerHello& hello, Bytes message);
+  void writeHello(std::span<const KeyShareEntry> shares, Bytes cookie);
+  const KeyShare* keyFor(std::uint16_t group) const;
   void encryptedExtensions(Bytes body, Bytes message);
   void certificate(Bytes body, Bytes message);
   void certificateVerify(Bytes body, Bytes message);
@@ -45,13 +55,16 @@ class ClientHandshake final : public Session {
 
   const ClientConfig& config_;
   Step step_ = Step::serverHello;
-  std::optional<X25519Key> x25519_;
-  std::array<std::uint8_t, mlkem::encapsKeySize> encapsKey_;
-  std::array<std::uint8_t, mlkem::decapsKeySize> decapsKey_;
+  // The first offer: X25519MLKEM768, and x25519 with the same X25519 key pair.
+  X25519MlKem768Share hybrid_;
+  // The one share of the second ClientHello, after a HelloRetryRequest that named a group.
+  std::unique_ptr<KeyShare> retryKey_;
+  bool retried_ = false;
+  std::array<std::uint8_t, 32> random_;
   std::array<std::uint8_t, 32> sessionId_;
-  std::vector<std::uint8_t> clientHello_;
-  std::unique_ptr<Hash> transcript_;
-  std::unique_ptr<KeySchedule> schedule_;
+  std::vector<std::uint8_t> clientHello_;  // the latest, until the transcript takes it
+  std::optional<Transcript> transcript_;
+  std::optional<KeySchedule> schedule_;
   std::array<std::uint8_t, 65> serverPoint_{};
 };
 

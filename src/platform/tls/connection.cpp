@@ -26,18 +26,6 @@ net::Co<bool> drive(net::Conn& conn, Session& s, std::uint8_t* buffer, Done done
 
 }  // namespace
 
-net::Co<bool> TlsConn::write(Bytes data) {
-  if (!session_->write(data)) co_return false;
-  co_return co_await drive(conn_, *session_, buffer_.get(), [] { return true; });
-}
-
-net::Co<bool> TlsConn::read() {
-  co_return co_await drive(
-      conn_, *session_, buffer_.get(),
-      [this] { return !session_->received().empty() || session_->peerClosed(); }) &&
-      !session_->received().empty();
-}
-
 net::Co<void> TlsConn::close() {
   session_->close();
   if (!session_->outbox().empty()) co_await conn_.writeAll(session_->outbox());
@@ -58,16 +46,14 @@ net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& co
   co_return TlsConn(std::move(*conn), std::move(session), std::move(buffer));
 }
 
-net::Co<bool> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
+net::Co<void> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
   ServerHandshake s(*config);
   const ReadBuffer buffer = makeReadBuffer();
-  const bool ok = co_await drive(conn, s, buffer.get(), [&s] { return s.established(); });
-  if (ok) {
+  if (co_await drive(conn, s, buffer.get(), [&s] { return s.established(); })) {
     s.close();
     co_await conn.writeAll(s.outbox());
   }
   conn.close();
-  co_return ok;
 }
 
 }  // namespace tavan::tls

@@ -30,11 +30,6 @@ class TlsConn {
   TlsConn(TlsConn&&) = default;
 
   Session& session() { return *session_; }
-  // Seals data and writes it; false if the write fails.
-  net::Co<bool> write(Bytes data);
-  // Reads until some application data has arrived; false at the end of the stream, on a
-  // failure or on close_notify.
-  net::Co<bool> read();
   // Sends close_notify, then closes the TCP connection. Nothing is examined.
   net::Co<void> close();
 
@@ -49,7 +44,7 @@ class TlsConn {
 net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& config);
 
 // The server half on an accepted connection: the handshake, then close_notify if it completed,
-// then the close. Whether the handshake completed.
-net::Co<bool> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config);
+// then the close.
+net::Co<void> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config);
 
 }  // namespace tavan::tls

@@ -6,6 +6,7 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/ec.h>
+#include <openssl/ecdh.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
@@ -21,6 +22,8 @@ namespace {
 // Fetched once: an implicit fetch on every use is what makes libcrypto slow here.
 struct Algorithms {
   EC_GROUP* p256 = nullptr;
+  EC_GROUP* p384 = nullptr;
+  EC_GROUP* p521 = nullptr;
   EVP_PKEY_CTX* x25519FromData = nullptr;
 };
 
@@ -32,6 +35,8 @@ const Algorithms& algorithms() {
     routeLibcryptoRandom(randomFill);
     Algorithms r;
     r.p256 = EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1);
+    r.p384 = EC_GROUP_new_by_curve_name(NID_secp384r1);
+    r.p521 = EC_GROUP_new_by_curve_name(NID_secp521r1);
     r.x25519FromData = EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr);
     return r;
   }();
@@ -54,6 +59,11 @@ EVP_PKEY* x25519FromRaw(const std::uint8_t* raw, bool isPrivate) {
       1)
     return nullptr;
   return key;
+}
+
+const EC_GROUP* curveGroup(Curve curve) {
+  const Algorithms& a = algorithms();
+  return curve == Curve::p256 ? a.p256 : curve == Curve::p384 ? a.p384 : a.p521;
 }
 
 std::size_t blockSize(HashKind kind) { return kind == HashKind::sha256 ? 64 : 128; }
@@ -167,6 +177,37 @@ bool X25519Key::derive(Bytes peer, std::uint8_t out[32]) const {
             EVP_PKEY_derive(ctx, out, &n) == 1 && n == 32;
   EVP_PKEY_CTX_free(ctx);
   EVP_PKEY_free(theirs);
+  return ok;
+}
+
+void EcKeyFree::operator()(EC_KEY* key) const { EC_KEY_free(key); }
+
+std::optional<EcdhKey> EcdhKey::generate(Curve curve) {
+  const EC_GROUP* group = curveGroup(curve);
+  EcdhKey k(curve);
+  k.key_.reset(EC_KEY_new());
+  if (!group || !k.key_ || EC_KEY_set_group(k.key_.get(), group) != 1 ||
+      EC_KEY_generate_key(k.key_.get()) != 1)
+    return std::nullopt;
+  const std::size_t n =
+      EC_POINT_point2oct(group, EC_KEY_get0_public_key(k.key_.get()), POINT_CONVERSION_UNCOMPRESSED,
+                         k.point_.data(), k.point_.size(), nullptr);
+  if (n != uncompressedPointSize(curve)) return std::nullopt;
+  return k;
+}
+
+bool EcdhKey::derive(Bytes peer, std::uint8_t* out) const {
+  // Only the uncompressed form is allowed in TLS 1.3 (RFC 8446, 4.2.8.2).
+  if (peer.size() != uncompressedPointSize(curve_) || peer[0] != 0x04) return false;
+  const EC_GROUP* group = EC_KEY_get0_group(key_.get());
+  EC_POINT* point = EC_POINT_new(group);
+  const int n = static_cast<int>(coordinateSize(curve_));
+  const bool ok =
+      point && EC_POINT_oct2point(group, point, peer.data(), peer.size(), nullptr) == 1 &&
+      EC_POINT_is_on_curve(group, point, nullptr) == 1 &&
+      EC_POINT_is_at_infinity(group, point) == 0 &&
+      ECDH_compute_key(out, static_cast<std::size_t>(n), point, key_.get(), nullptr) == n;
+  EC_POINT_free(point);
   return ok;
 }
 

@@ -13,8 +13,10 @@
 #include "platform/tls/reader.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
+typedef struct ec_key_st EC_KEY;
 
-// The primitives the engine takes from OpenSSL's libcrypto: SHA-2, HMAC, X25519, ECDSA P-256.
+// The primitives the engine takes from OpenSSL's libcrypto: SHA-2, HMAC, X25519, ECDH on the NIST
+// curves, ECDSA P-256.
 namespace tavan::tls {
 
 // Initialises libcrypto once, without reading any configuration file, and routes its randomness
@@ -85,6 +87,40 @@ class X25519Key {
   X25519Key() = default;
   EVP_PKEY* key_ = nullptr;
   std::array<std::uint8_t, 32> public_{};
+};
+
+enum class Curve { p256, p384, p521 };
+
+// The size of a coordinate, which is also that of the ECDH shared secret (RFC 8446, 7.4.1).
+constexpr std::size_t coordinateSize(Curve curve) {
+  return curve == Curve::p256 ? 32 : curve == Curve::p384 ? 48 : 66;
+}
+// An uncompressed point: 0x04, then x and y.
+constexpr std::size_t uncompressedPointSize(Curve curve) { return 1 + 2 * coordinateSize(curve); }
+constexpr std::size_t maxPointSize = uncompressedPointSize(Curve::p521);
+
+struct EcKeyFree {
+  void operator()(EC_KEY* key) const;
+};
+
+// An ECDH key pair on one of the NIST curves.
+class EcdhKey {
+ public:
+  // A fresh key pair from libcrypto's generator; nullopt if it fails.
+  static std::optional<EcdhKey> generate(Curve curve);
+
+  Curve curve() const { return curve_; }
+  // The public key as an uncompressed point.
+  Bytes publicKey() const { return {point_.data(), uncompressedPointSize(curve_)}; }
+  // The x coordinate of the shared point, coordinateSize(curve()) bytes; false unless peer is an
+  // uncompressed point on the curve.
+  bool derive(Bytes peer, std::uint8_t* out) const;
+
+ private:
+  explicit EcdhKey(Curve curve) : curve_(curve) {}
+  Curve curve_;
+  std::unique_ptr<EC_KEY, EcKeyFree> key_;
+  std::array<std::uint8_t, maxPointSize> point_{};
 };
 
 // An ECDSA key pair on P-256.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/tls/writer.h"
-
 namespace tavan::tls {
 namespace {
 
@@ -27,7 +25,7 @@ bool readU16List(Reader r, std::vector<std::uint16_t>& out) {
   return true;
 }
 
-// Walks an extension block, refusing a type that appears twice.
+// Walks an extension block, refusing a type that appears twice. visit(type, body, last).
 template <typename Visit>
 bool forEachExtension(Reader block, Alert& why, Visit visit) {
   std::vector<std::uint16_t> seen;
@@ -38,69 +36,84 @@ bool forEachExtension(Reader block, Alert& why, Visit visit) {
     if (std::find(seen.begin(), seen.end(), type) != seen.end())
       return fail(why, Alert::illegalParameter);
     seen.push_back(type);
-    if (!visit(type, body)) return false;
+    if (!visit(type, body, block.empty())) return false;
   }
   return true;
 }
 
+// An extension holding one list of 16-bit values behind a 16-bit length.
+Writer::Block openExtension(Writer& w, std::uint16_t type) {
+  w.u16(type);
+  return w.open(2);
+}
+
+void writeU16List(Writer& w, std::uint16_t type, std::span<const std::uint16_t> values) {
+  const Writer::Block extension = openExtension(w, type);
+  const Writer::Block list = w.open(2);
+  for (std::uint16_t v : values) w.u16(v);
+  w.close(list);
+  w.close(extension);
+}
+
+// legacy_version, random and legacy_session_id, the start of both hellos.
+void writeHelloStart(Writer& w, Bytes random, Bytes sessionId) {
+  w.u16(tls12);
+  w.bytes(random);
+  const Writer::Block session = w.open(1);
+  w.bytes(sessionId);
+  w.close(session);
+}
+
 }  // namespace
 
-std::size_t openMessage(std::vector<std::uint8_t>& out, HandshakeType type) {
+Writer::Block openMessage(std::vector<std::uint8_t>& out, HandshakeType type) {
   Writer w(out);
   w.u8(static_cast<std::uint8_t>(type));
   return w.open(3);
 }
 
-void closeMessage(std::vector<std::uint8_t>& out, std::size_t at) { Writer(out).close(at, 3); }
+void closeMessage(std::vector<std::uint8_t>& out, Writer::Block message) {
+  Writer(out).close(message);
+}
 
 void writeClientHello(std::vector<std::uint8_t>& out, const ClientHelloFields& hello) {
-  const std::size_t message = openMessage(out, HandshakeType::clientHello);
+  const Writer::Block message = openMessage(out, HandshakeType::clientHello);
   Writer w(out);
-  w.u16(tls12);
-  w.bytes(hello.random);
-  std::size_t at = w.open(1);
-  w.bytes(hello.sessionId);
-  w.close(at, 1);
-  at = w.open(2);
+  writeHelloStart(w, hello.random, hello.sessionId);
+  const Writer::Block suites = w.open(2);
   for (std::uint16_t s : hello.suites) w.u16(s);
-  w.close(at, 2);
+  w.close(suites);
   w.u8(1);  // compression methods: null only
   w.u8(0);
-  const std::size_t extensions = w.open(2);
+  const Writer::Block extensions = w.open(2);
 
-  w.u16(ext::supportedVersions);
-  at = w.open(2);
+  Writer::Block e = openExtension(w, ext::supportedVersions);
   w.u8(2);
   w.u16(tls13);
-  w.close(at, 2);
+  w.close(e);
+  writeU16List(w, ext::supportedGroups, hello.groups);
+  writeU16List(w, ext::signatureAlgorithms, hello.signatureSchemes);
 
-  w.u16(ext::supportedGroups);
-  at = w.open(2);
-  std::size_t list = w.open(2);
-  for (std::uint16_t g : hello.groups) w.u16(g);
-  w.close(list, 2);
-  w.close(at, 2);
-
-  w.u16(ext::signatureAlgorithms);
-  at = w.open(2);
-  list = w.open(2);
-  for (std::uint16_t s : hello.signatureSchemes) w.u16(s);
-  w.close(list, 2);
-  w.close(at, 2);
-
-  w.u16(ext::keyShare);
-  at = w.open(2);
-  list = w.open(2);
-  for (const KeyShare& share : hello.shares) {
+  e = openExtension(w, ext::keyShare);
+  const Writer::Block list = w.open(2);
+  for (const KeyShareEntry& share : hello.shares) {
     w.u16(share.group);
-    const std::size_t data = w.open(2);
+    const Writer::Block data = w.open(2);
     w.bytes(share.data);
-    w.close(data, 2);
+    w.close(data);
   }
-  w.close(list, 2);
-  w.close(at, 2);
+  w.close(list);
+  w.close(e);
 
-  w.close(extensions, 2);
+  if (!hello.cookie.empty()) {
+    e = openExtension(w, ext::cookie);
+    const Writer::Block cookie = w.open(2);
+    w.bytes(hello.cookie);
+    w.close(cookie);
+    w.close(e);
+  }
+
+  w.close(extensions);
   closeMessage(out, message);
 }
 
@@ -113,11 +126,14 @@ bool parseClientHello(Bytes body, ClientHello& out, Alert& why) {
     return fail(why, Alert::decodeError);
   out.sessionId = sessionId.rest();
   if (!readU16List(suites, out.suites)) return fail(why, Alert::decodeError);
+  // SSL 3.0 and older (RFC 8446, D.5).
+  if (legacyVersion <= ssl3) return fail(why, Alert::protocolVersion);
   // TLS 1.3 allows the null method alone.
   if (compression.size() != 1 || compression.rest()[0] != 0)
     return fail(why, Alert::illegalParameter);
 
-  return forEachExtension(extensions, why, [&](std::uint16_t type, Reader e) {
+  bool preSharedKey = false, pskModes = false;
+  const bool ok = forEachExtension(extensions, why, [&](std::uint16_t type, Reader e, bool last) {
     switch (type) {
       case ext::supportedVersions: {
         Reader versions;
@@ -148,11 +164,11 @@ bool parseClientHello(Bytes body, ClientHello& out, Alert& why) {
         Reader list;
         if (!e.prefixed16(list) || !e.empty()) return fail(why, Alert::decodeError);
         while (!list.empty()) {
-          KeyShare share;
+          KeyShareEntry share;
           Reader data;
           if (!list.u16(share.group) || !list.prefixed16(data) || data.empty())
             return fail(why, Alert::decodeError);
-          for (const KeyShare& earlier : out.shares)
+          for (const KeyShareEntry& earlier : out.shares)
             if (earlier.group == share.group) return fail(why, Alert::illegalParameter);
           share.data = data.rest();
           out.shares.push_back(share);
@@ -160,35 +176,61 @@ bool parseClientHello(Bytes body, ClientHello& out, Alert& why) {
         out.hasShares = true;
         return true;
       }
+      case ext::preSharedKey:
+        // Never taken up here, but its binders cover all before it (RFC 8446, 4.2.11).
+        preSharedKey = true;
+        return last ? true : fail(why, Alert::illegalParameter);
+      case ext::pskKeyExchangeModes:
+        pskModes = true;
+        return true;
+      case ext::earlyData:
+        out.hasEarlyData = true;  // never accepted, but not allowed after a retry
+        return true;
       default:
         return true;  // anything else is not ours to answer
     }
   });
+  if (!ok) return false;
+  if (preSharedKey && !pskModes) return fail(why, Alert::missingExtension);
+  return true;
 }
 
 void writeServerHello(std::vector<std::uint8_t>& out, Bytes random, Bytes sessionId,
-                      std::uint16_t suite, const KeyShare& share) {
-  const std::size_t message = openMessage(out, HandshakeType::serverHello);
+                      std::uint16_t suite, const KeyShareEntry& share) {
+  const Writer::Block message = openMessage(out, HandshakeType::serverHello);
   Writer w(out);
-  w.u16(tls12);
-  w.bytes(random);
-  std::size_t at = w.open(1);
-  w.bytes(sessionId);
-  w.close(at, 1);
+  writeHelloStart(w, random, sessionId);
   w.u16(suite);
   w.u8(0);
-  const std::size_t extensions = w.open(2);
-  w.u16(ext::supportedVersions);
-  w.u16(2);
+  const Writer::Block extensions = w.open(2);
+  Writer::Block e = openExtension(w, ext::supportedVersions);
   w.u16(tls13);
-  w.u16(ext::keyShare);
-  at = w.open(2);
+  w.close(e);
+  e = openExtension(w, ext::keyShare);
   w.u16(share.group);
-  const std::size_t data = w.open(2);
+  const Writer::Block data = w.open(2);
   w.bytes(share.data);
-  w.close(data, 2);
-  w.close(at, 2);
-  w.close(extensions, 2);
+  w.close(data);
+  w.close(e);
+  w.close(extensions);
+  closeMessage(out, message);
+}
+
+void writeRetryRequest(std::vector<std::uint8_t>& out, Bytes sessionId, std::uint16_t suite,
+                       std::uint16_t group) {
+  const Writer::Block message = openMessage(out, HandshakeType::serverHello);
+  Writer w(out);
+  writeHelloStart(w, Bytes(retryRandom, sizeof retryRandom), sessionId);
+  w.u16(suite);
+  w.u8(0);
+  const Writer::Block extensions = w.open(2);
+  Writer::Block e = openExtension(w, ext::supportedVersions);
+  w.u16(tls13);
+  w.close(e);
+  e = openExtension(w, ext::keyShare);
+  w.u16(group);
+  w.close(e);
+  w.close(extensions);
   closeMessage(out, message);
 }
 
@@ -205,24 +247,58 @@ bool parseServerHello(Bytes body, ServerHello& out, Alert& why) {
   if (legacyVersion != tls12) return fail(why, Alert::protocolVersion);
   if (compression != 0) return fail(why, Alert::illegalParameter);
 
-  return forEachExtension(extensions, why, [&](std::uint16_t type, Reader e) {
+  return forEachExtension(extensions, why, [&](std::uint16_t type, Reader e, bool) {
     switch (type) {
       case ext::supportedVersions:
         if (!e.u16(out.version) || !e.empty()) return fail(why, Alert::decodeError);
         return true;
       case ext::keyShare: {
         Reader data;
-        // A HelloRetryRequest names a group only; it is refused later as a whole.
-        if (out.retryRequest) return e.u16(out.share.group) ? true : fail(why, Alert::decodeError);
-        if (!e.u16(out.share.group) || !e.prefixed16(data) || !e.empty())
+        // A HelloRetryRequest names a group only.
+        if (!e.u16(out.share.group) || (!out.retryRequest && !e.prefixed16(data)) || !e.empty())
           return fail(why, Alert::decodeError);
         out.share.data = data.rest();
         out.hasShare = true;
         return true;
       }
+      case ext::cookie: {
+        // The one extension a server may send unasked, in a HelloRetryRequest (RFC 8446, 4.2.2).
+        Reader cookie;
+        if (!out.retryRequest) return fail(why, Alert::unsupportedExtension);
+        if (!e.prefixed16(cookie) || !e.empty() || cookie.empty())
+          return fail(why, Alert::decodeError);
+        out.cookie = cookie.rest();
+        return true;
+      }
       default:
         // A server may answer only what was offered.
-        return out.retryRequest ? true : fail(why, Alert::unsupportedExtension);
+        return fail(why, Alert::unsupportedExtension);
+    }
+  });
+}
+
+bool parseEncryptedExtensions(Bytes body, Alert& why) {
+  Reader r(body), extensions;
+  if (!r.prefixed16(extensions) || !r.empty()) return fail(why, Alert::decodeError);
+  return forEachExtension(extensions, why, [&](std::uint16_t type, Reader e, bool) {
+    switch (type) {
+      case ext::supportedGroups: {
+        // The server's own preference, for later connections: read, not used.
+        Reader list;
+        std::vector<std::uint16_t> groups;
+        if (!e.prefixed16(list) || !e.empty() || !readU16List(list, groups))
+          return fail(why, Alert::decodeError);
+        return true;
+      }
+      case ext::supportedVersions:
+      case ext::signatureAlgorithms:
+      case ext::keyShare:
+      case ext::cookie:
+        // Offered, but not answered in this message (RFC 8446, 4.2).
+        return fail(why, Alert::illegalParameter);
+      default:
+        // Never offered: the server may not answer it.
+        return fail(why, Alert::unsupportedExtension);
     }
   });
 }

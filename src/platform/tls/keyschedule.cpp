@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/aead/chacha20poly1305.h"
-#include "platform/aead/gcm.h"
-
 namespace tavan::tls {
 namespace {
 
@@ -34,17 +31,6 @@ const Secret& derivedFromEarly(HashKind kind) {
 }
 
 }  // namespace
-
-const Suite* findSuite(std::uint16_t id) {
-  for (const Suite& s : suites)
-    if (s.id == id) return &s;
-  return nullptr;
-}
-
-std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key) {
-  if (suite.id == 0x1303) return std::make_unique<aead::ChaCha20Poly1305>(key);
-  return std::make_unique<aead::Gcm>(aead::Aes(key));
-}
 
 void expandLabel(const HmacKey& secret, std::string_view label, Bytes context, std::uint8_t* out,
                  std::size_t length) {

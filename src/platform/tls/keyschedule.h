@@ -6,27 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/aead/aead.h"
 #include "platform/tls/crypto.h"
+#include "platform/tls/suites.h"
 
 namespace tavan::tls {
-
-// A cipher suite: its AEAD and the hash of its key schedule.
-struct Suite {
-  std::uint16_t id;
-  HashKind hash;
-  std::size_t keySize;
-};
-
-// The suites this engine speaks, in the order both halves prefer them.
-constexpr std::array<Suite, 3> suites{{
-    {0x1303, HashKind::sha256, 32},  // TLS_CHACHA20_POLY1305_SHA256
-    {0x1301, HashKind::sha256, 16},  // TLS_AES_128_GCM_SHA256
-    {0x1302, HashKind::sha384, 32},  // TLS_AES_256_GCM_SHA384
-}};
-
-const Suite* findSuite(std::uint16_t id);
-std::unique_ptr<aead::Aead> makeAead(const Suite& suite, Bytes key);
 
 // A secret of the key schedule; its size is the suite's hash size.
 struct Secret {
@@ -48,7 +31,6 @@ void expandLabel(const HmacKey& secret, std::string_view label, Bytes context, s
 class KeySchedule {
  public:
   explicit KeySchedule(HashKind kind) : kind_(kind) {}
-  HashKind kind() const { return kind_; }
 
   // Moves from the early secret to the handshake secret with the key exchange's output.
   void handshake(Bytes sharedSecret);

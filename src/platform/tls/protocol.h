@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The wire numbers of TLS 1.3 (RFC 8446) that this engine speaks.
@@ -20,6 +21,7 @@ enum class HandshakeType : std::uint8_t {
   certificateVerify = 15,
   finished = 20,
   keyUpdate = 24,
+  messageHash = 254,  // stands for the first ClientHello in the transcript after a retry
 };
 
 enum class Alert : std::uint8_t {
@@ -41,7 +43,11 @@ enum class Alert : std::uint8_t {
 namespace ext {
 constexpr std::uint16_t supportedGroups = 10;
 constexpr std::uint16_t signatureAlgorithms = 13;
+constexpr std::uint16_t preSharedKey = 41;
+constexpr std::uint16_t earlyData = 42;
 constexpr std::uint16_t supportedVersions = 43;
+constexpr std::uint16_t cookie = 44;
+constexpr std::uint16_t pskKeyExchangeModes = 45;
 constexpr std::uint16_t keyShare = 51;
 }  // namespace ext
 
@@ -53,22 +59,13 @@ constexpr std::uint16_t x25519 = 0x001D;
 constexpr std::uint16_t x25519MlKem768 = 0x11EC;
 }  // namespace group
 
-namespace suite {
-constexpr std::uint16_t aes128GcmSha256 = 0x1301;
-constexpr std::uint16_t aes256GcmSha384 = 0x1302;
-constexpr std::uint16_t chacha20Poly1305Sha256 = 0x1303;
-}  // namespace suite
-
 constexpr std::uint16_t ecdsaSecp256r1Sha256 = 0x0403;
+constexpr std::uint16_t ssl3 = 0x0300;
 constexpr std::uint16_t tls12 = 0x0303;
 constexpr std::uint16_t tls13 = 0x0304;
 
 constexpr std::size_t maxPlaintext = 16384;
 constexpr std::size_t maxCiphertext = maxPlaintext + 256;
 constexpr std::size_t recordHeaderSize = 5;
-
-constexpr std::size_t x25519Size = 32;
-constexpr std::size_t hybridClientShareSize = 1184 + x25519Size;  // encapsulation key, X25519
-constexpr std::size_t hybridServerShareSize = 1088 + x25519Size;  // ciphertext, X25519
 
 }  // namespace tavan::tls

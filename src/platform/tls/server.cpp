@@ -1,10 +1,7 @@
 #include "platform/tls/server.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 
-#include "platform/mlkem/mlkem768.h"
 #include "platform/random.h"
 #include "platform/tls/writer.h"
 
@@ -15,17 +12,46 @@ bool contains(const std::vector<std::uint16_t>& list, std::uint16_t v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-const KeyShare* shareFor(const ClientHello& hello, std::uint16_t g) {
-  for (const KeyShare& s : hello.shares)
+const KeyShareEntry* shareFor(const ClientHello& hello, std::uint16_t g) {
+  for (const KeyShareEntry& s : hello.shares)
     if (s.group == g) return &s;
   return nullptr;
+}
+
+void writeEncryptedExtensions(std::vector<std::uint8_t>& out) {
+  const Writer::Block message = openMessage(out, HandshakeType::encryptedExtensions);
+  Writer(out).u16(0);  // none
+  closeMessage(out, message);
+}
+
+void writeCertificate(std::vector<std::uint8_t>& out, Bytes der) {
+  const Writer::Block message = openMessage(out, HandshakeType::certificate);
+  Writer w(out);
+  w.u8(0);  // no request context
+  const Writer::Block list = w.open(3);
+  const Writer::Block entry = w.open(3);
+  w.bytes(der);
+  w.close(entry);
+  w.u16(0);  // no extensions
+  w.close(list);
+  closeMessage(out, message);
+}
+
+void writeCertificateVerify(std::vector<std::uint8_t>& out, Bytes signature) {
+  const Writer::Block message = openMessage(out, HandshakeType::certificateVerify);
+  Writer w(out);
+  w.u16(ecdsaSecp256r1Sha256);
+  const Writer::Block block = w.open(2);
+  w.bytes(signature);
+  w.close(block);
+  closeMessage(out, message);
 }
 
 }  // namespace
 
 std::uint16_t chooseGroup(const ClientHello& hello) {
   std::uint16_t withShare = 0, without = 0;
-  for (std::uint16_t g : defaultGroups) {
+  for (std::uint16_t g : supportedGroups) {
     if (!contains(hello.groups, g)) continue;
     if (g == group::x25519MlKem768) return g;
     if (shareFor(hello, g)) {
@@ -38,145 +64,139 @@ std::uint16_t chooseGroup(const ClientHello& hello) {
 }
 
 void ServerHandshake::onMessage(HandshakeType type, Bytes body, Bytes message) {
-  if (!helloDone_) {
-    if (type != HandshakeType::clientHello) return fail(Alert::unexpectedMessage);
-    return clientHello(body, message);
+  switch (step_) {
+    case Step::clientHello:
+    case Step::retriedHello:
+      if (type != HandshakeType::clientHello) return fail(Alert::unexpectedMessage);
+      return clientHello(body, message);
+    case Step::finished:
+      if (type != HandshakeType::finished) return fail(Alert::unexpectedMessage);
+      return finished(body);
+    case Step::done:
+      return fail(Alert::unexpectedMessage);
   }
-  if (established() || type != HandshakeType::finished) return fail(Alert::unexpectedMessage);
-  finished(body);
 }
 
 void ServerHandshake::clientHello(Bytes body, Bytes message) {
-  helloDone_ = true;
+  const bool retried = step_ == Step::retriedHello;
   ClientHello hello;
   Alert why;
   if (!parseClientHello(body, hello, why)) return fail(why);
   if (!hello.offersTls13) return fail(Alert::protocolVersion);
-  for (const Suite& s : suites) {
-    if (contains(hello.suites, s.id)) {
-      suite_ = &s;
-      break;
-    }
+  if (retried) {
+    if (auto wrong = checkRetriedHello(hello)) return fail(*wrong);
+  } else if (!chooseSuite(hello)) {
+    return fail(Alert::handshakeFailure);
   }
-  if (!suite_) return fail(Alert::handshakeFailure);
   if (!hello.hasGroups || !hello.hasShares || !hello.hasSignatureSchemes)
     return fail(Alert::missingExtension);
   if (!contains(hello.signatureSchemes, ecdsaSecp256r1Sha256)) return fail(Alert::handshakeFailure);
 
-  // A group without a share would need a HelloRetryRequest, and the NIST curves are not
-  // computed here: both end the handshake.
-  const std::uint16_t chosen = chooseGroup(hello);
-  const KeyShare* theirs = chosen ? shareFor(hello, chosen) : nullptr;
-  if (!theirs || (chosen != group::x25519MlKem768 && chosen != group::x25519))
-    return fail(Alert::handshakeFailure);
+  const std::uint16_t chosen = retried ? retryGroup_ : chooseGroup(hello);
+  if (!chosen) return fail(Alert::handshakeFailure);
+  if (!retried) transcript_.emplace(suite_->hash);
+  transcript_->add(message);
+  const KeyShareEntry* theirs = shareFor(hello, chosen);
+  if (!theirs) return sendRetryRequest(hello, body, chosen);
+
+  const std::unique_ptr<KeyShare> ours = makeKeyShare(chosen);
+  SharedSecret secret;
+  if (auto wrong = ours->answer(theirs->data, secret)) return fail(*wrong);
   group_ = chosen;
+  sendFlight(hello, *ours, secret);
+}
 
-  // One draw from the random source: the X25519 private key, the ML-KEM message, the random.
-  std::array<std::uint8_t, 3 * 32> fresh;
-  randomFill(fresh);
-  const std::span<const std::uint8_t, 3 * 32> f(fresh);
-  auto x25519 = X25519Key::fromPrivate(f.first<32>());
-  OPENSSL_cleanse(fresh.data(), 32);
-  if (!x25519) return fail(Alert::internalError);
-  std::array<std::uint8_t, mlkem::sharedSecretSize + x25519Size> shared;
-  std::array<std::uint8_t, hybridServerShareSize> share;
-  Bytes secret, ours;
-  if (chosen == group::x25519MlKem768) {
-    if (theirs->data.size() != hybridClientShareSize) return fail(Alert::illegalParameter);
-    if (!mlkem::encapsDerand(theirs->data.data(), f.data() + 32, share.data(), shared.data()) ||
-        !x25519->derive(theirs->data.subspan(mlkem::encapsKeySize), shared.data() + 32))
-      return fail(Alert::illegalParameter);
-    std::copy(x25519->publicKey().begin(), x25519->publicKey().end(),
-              share.begin() + mlkem::ciphertextSize);
-    secret = shared;
-    ours = share;
-  } else {
-    if (theirs->data.size() != x25519Size || !x25519->derive(theirs->data, shared.data()))
-      return fail(Alert::illegalParameter);
-    secret = Bytes(shared.data(), x25519Size);
-    ours = x25519->publicKey();
+// The first suite of the server's order that the client offers.
+bool ServerHandshake::chooseSuite(const ClientHello& hello) {
+  for (const Suite& s : suites) {
+    if (contains(hello.suites, s.id)) {
+      suite_ = &s;
+      return true;
+    }
   }
+  return false;
+}
 
+// The second ClientHello must be the first with one share, for the group asked for, and without
+// early_data (RFC 8446, 4.1.2); what this server reads of the rest must not have changed.
+std::optional<Alert> ServerHandshake::checkRetriedHello(const ClientHello& hello) const {
+  ClientHello first;
+  Alert why;
+  parseClientHello(firstHello_, first, why);  // it was parsed whole before
+  const bool same = std::ranges::equal(first.random, hello.random) &&
+                    std::ranges::equal(first.sessionId, hello.sessionId) &&
+                    first.suites == hello.suites && first.groups == hello.groups &&
+                    first.signatureSchemes == hello.signatureSchemes;
+  if (!same) return Alert::illegalParameter;
+  if (hello.shares.size() != 1 || hello.shares[0].group != retryGroup_ || hello.hasEarlyData)
+    return Alert::illegalParameter;
+  return std::nullopt;
+}
+
+void ServerHandshake::sendRetryRequest(const ClientHello& hello, Bytes body, std::uint16_t group) {
+  firstHello_.assign(body.begin(), body.end());
+  retryGroup_ = group;
+  std::vector<std::uint8_t> retry;
+  writeRetryRequest(retry, hello.sessionId, suite_->id, group);
+  transcript_->replaceWithMessageHash();
+  transcript_->add(retry);
+  sendHandshake(retry);
+  // The compatibility record follows the server's first handshake message (RFC 8446, D.4).
+  sendChangeCipherSpec();
+  allowChangeCipherSpec();
+  step_ = Step::retriedHello;
+}
+
+// ServerHello and change_cipher_spec in plaintext, then EncryptedExtensions, Certificate,
+// CertificateVerify and Finished in one protected record.
+void ServerHandshake::sendFlight(const ClientHello& hello, const KeyShare& ours,
+                                 const SharedSecret& secret) {
+  std::uint8_t random[32];
+  randomFill(random);
   std::vector<std::uint8_t> flight;
   flight.reserve(2048 + config_.certificate.size());
-  writeServerHello(flight, f.subspan<64, 32>(), hello.sessionId, suite_->id, {chosen, ours});
-  transcript_ = std::make_unique<Hash>(suite_->hash);
-  transcript_->update(message);
-  transcript_->update(flight);
+  writeServerHello(flight, random, hello.sessionId, suite_->id, {ours.group(), ours.share()});
+  transcript_->add(flight);
   KeySchedule schedule(suite_->hash);
-  schedule.handshake(secret);
-  OPENSSL_cleanse(shared.data(), shared.size());
-  const std::size_t n = transcript_->size();
-  std::uint8_t th[maxHashSize];
-  transcript_->current(th);
-  secrets_.clientHandshake = schedule.derive("c hs traffic", Bytes(th, n));
-  secrets_.serverHandshake = schedule.derive("s hs traffic", Bytes(th, n));
+  schedule.handshake(secret.view());
+  TranscriptHash th = transcript_->current();
+  secrets_.clientHandshake = schedule.derive("c hs traffic", th.view());
+  secrets_.serverHandshake = schedule.derive("s hs traffic", th.view());
   sendHandshake(flight);
-  sendChangeCipherSpec();
+  if (step_ == Step::clientHello) sendChangeCipherSpec();  // else it followed the retry
   write_.install(*suite_, secrets_.serverHandshake);
 
-  // EncryptedExtensions, Certificate, CertificateVerify and Finished go out in one record.
   flight.clear();
-  std::size_t at = openMessage(flight, HandshakeType::encryptedExtensions);
-  Writer w(flight);
-  w.u16(0);
-  closeMessage(flight, at);
-
-  at = openMessage(flight, HandshakeType::certificate);
-  w.u8(0);  // no request context
-  const std::size_t list = w.open(3);
-  const std::size_t entry = w.open(3);
-  w.bytes(config_.certificate);
-  w.close(entry, 3);
-  w.u16(0);
-  w.close(list, 3);
-  closeMessage(flight, at);
-  transcript_->update(flight);
-
+  writeEncryptedExtensions(flight);
+  writeCertificate(flight, config_.certificate);
+  transcript_->add(flight);
   std::uint8_t digest[32];
-  transcript_->current(th);
-  certificateVerifyDigest(Bytes(th, n), digest);
+  transcript_->certificateVerifyDigest(digest);
   std::vector<std::uint8_t> signature;
-  if (!config_.key || !config_.key->sign(digest, signature)) return fail(Alert::internalError);
+  if (!config_.key.sign(digest, signature)) return fail(Alert::internalError);
   const std::size_t verifyAt = flight.size();
-  at = openMessage(flight, HandshakeType::certificateVerify);
-  w.u16(ecdsaSecp256r1Sha256);
-  const std::size_t sig = w.open(2);
-  w.bytes(signature);
-  w.close(sig, 2);
-  closeMessage(flight, at);
-  transcript_->update(Bytes(flight).subspan(verifyAt));
-
-  const std::size_t finishedAt = flight.size();
-  at = openMessage(flight, HandshakeType::finished);
-  transcript_->current(th);
-  flight.resize(flight.size() + n);
-  finishedMac(suite_->hash, secrets_.serverHandshake, Bytes(th, n), flight.data() + at + 3);
-  closeMessage(flight, at);
-  transcript_->update(Bytes(flight).subspan(finishedAt));
+  writeCertificateVerify(flight, signature);
+  transcript_->add(Bytes(flight).subspan(verifyAt));
+  transcript_->writeFinished(flight, secrets_.serverHandshake);
   sendHandshake(flight);
 
-  transcript_->current(serverFinishedHash_.data());
+  th = transcript_->current();
   schedule.master();
-  secrets_.clientApplication =
-      schedule.derive("c ap traffic", Bytes(serverFinishedHash_.data(), n));
-  secrets_.serverApplication =
-      schedule.derive("s ap traffic", Bytes(serverFinishedHash_.data(), n));
+  secrets_.clientApplication = schedule.derive("c ap traffic", th.view());
+  secrets_.serverApplication = schedule.derive("s ap traffic", th.view());
   write_.install(*suite_, secrets_.serverApplication);
   read_.install(*suite_, secrets_.clientHandshake);
   keyChange();
   allowChangeCipherSpec();
+  step_ = Step::finished;
 }
 
 void ServerHandshake::finished(Bytes body) {
-  const std::size_t n = transcript_->size();
-  if (body.size() != n) return fail(Alert::decodeError);
-  std::uint8_t expected[maxHashSize];
-  finishedMac(suite_->hash, secrets_.clientHandshake, Bytes(serverFinishedHash_.data(), n),
-              expected);
-  if (CRYPTO_memcmp(expected, body.data(), n) != 0) return fail(Alert::decryptError);
+  // The transcript still ends at the server's Finished, which is what the client's covers.
+  if (auto wrong = transcript_->checkFinished(body, secrets_.clientHandshake)) return fail(*wrong);
   read_.install(*suite_, secrets_.clientApplication);
   keyChange();
+  step_ = Step::done;
   setEstablished();
 }
 

@@ -162,15 +162,4 @@ void Session::close() {
   write_.seal(out_, ContentType::alert, Bytes(content, 2));
 }
 
-void certificateVerifyDigest(Bytes transcriptHash, std::uint8_t out[32]) {
-  constexpr std::string_view context = "TLS 1.3, server CertificateVerify";
-  std::uint8_t content[64 + context.size() + 1 + maxHashSize];
-  std::memset(content, 0x20, 64);
-  std::memcpy(content + 64, context.data(), context.size());
-  content[64 + context.size()] = 0;
-  const std::size_t n = std::min(transcriptHash.size(), maxHashSize);
-  std::memcpy(content + 64 + context.size() + 1, transcriptHash.data(), n);
-  Hash::digest(HashKind::sha256, Bytes(content, 64 + context.size() + 1 + n), out);
-}
-
 }  // namespace tavan::tls

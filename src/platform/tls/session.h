@@ -30,7 +30,6 @@ class Session {
   // What is to be sent, in order; the caller clears it once written.
   std::vector<std::uint8_t>& outbox() { return out_; }
 
-  State state() const { return state_; }
   bool established() const { return state_ == State::established; }
   bool failed() const { return state_ == State::failed; }
   // The alert that ended the connection: sent by us, or received when alertReceived().
@@ -90,14 +89,5 @@ class Session {
   std::vector<std::uint8_t> out_;
   std::vector<std::uint8_t> received_;
 };
-
-// The signature schemes, groups and suites this engine offers and accepts, in its order.
-inline constexpr std::uint16_t defaultSuites[] = {suite::chacha20Poly1305Sha256,
-                                                  suite::aes128GcmSha256, suite::aes256GcmSha384};
-inline constexpr std::uint16_t defaultGroups[] = {
-    group::x25519MlKem768, group::x25519, group::secp256r1, group::secp384r1, group::secp521r1};
-
-// The signed content of a server CertificateVerify (RFC 8446, 4.4.3), hashed with SHA-256.
-void certificateVerifyDigest(Bytes transcriptHash, std::uint8_t out[32]);
 
 }  // namespace tavan::tls

@@ -25,16 +25,20 @@ class Writer {
   void bytes(Bytes b) { out_.insert(out_.end(), b.begin(), b.end()); }
   std::size_t size() const { return out_.size(); }
 
-  // Opens a block whose length, in lengthBytes bytes, is filled in by close().
-  std::size_t open(std::size_t lengthBytes) {
-    std::size_t at = out_.size();
-    out_.insert(out_.end(), lengthBytes, 0);
-    return at;
+  // A block behind its length in width bytes; close() fills the length in.
+  struct Block {
+    std::size_t at;
+    std::size_t width;
+  };
+  Block open(std::size_t width) {
+    const Block b{out_.size(), width};
+    out_.insert(out_.end(), width, 0);
+    return b;
   }
-  void close(std::size_t at, std::size_t lengthBytes) {
-    std::size_t n = out_.size() - at - lengthBytes;
-    for (std::size_t i = 0; i < lengthBytes; ++i)
-      out_[at + i] = static_cast<std::uint8_t>(n >> (8 * (lengthBytes - 1 - i)));
+  void close(Block b) {
+    const std::size_t n = out_.size() - b.at - b.width;
+    for (std::size_t i = 0; i < b.width; ++i)
+      out_[b.at + i] = static_cast<std::uint8_t>(n >> (8 * (b.width - 1 - i)));
   }
 
  private:
