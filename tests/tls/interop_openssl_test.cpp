@@ -1,10 +1,7 @@
 // The engine against OpenSSL's command-line peers: s_client talks to the engine's server
 // half, the engine's client talks to s_server, under each suite, with x25519.
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -65,22 +62,6 @@ TEST_F(OpenSsl, SClientCompletesWithTheServerHalfUnderEachSuite) {
     client.closeInput();
     EXPECT_EQ(client.wait(), 0);
   }
-}
-
-// Writes the key and certificate as PEM files for s_server.
-void writePem(const Identity& id, const std::string& keyPath, const std::string& certPath) {
-  FILE* k = std::fopen(keyPath.c_str(), "w");
-  ASSERT_TRUE(k);
-  ASSERT_EQ(PEM_write_PrivateKey(k, id.key.pkey(), nullptr, nullptr, 0, nullptr, nullptr), 1);
-  std::fclose(k);
-  const unsigned char* p = id.certificate.data();
-  X509* x = d2i_X509(nullptr, &p, static_cast<long>(id.certificate.size()));
-  ASSERT_TRUE(x);
-  FILE* c = std::fopen(certPath.c_str(), "w");
-  ASSERT_TRUE(c);
-  ASSERT_EQ(PEM_write_X509(c, x), 1);
-  std::fclose(c);
-  X509_free(x);
 }
 
 TEST_F(OpenSsl, TheClientHalfCompletesWithSServerUnderEachSuite) {
