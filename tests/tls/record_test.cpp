@@ -11,6 +11,10 @@
 #include "platform/tls/hello.h"
 
 namespace tavan::tls {
+
+// Alerts show as their number when a check fails.
+static void PrintTo(Alert alert, std::ostream* os) { *os << "alert " << static_cast<int>(alert); }
+
 namespace {
 
 using testing::Identity;
