@@ -2,10 +2,7 @@
 // half, the engine's client talks to s_server, under each suite and each classical group,
 // with a HelloRetryRequest where the peer's share does not fit.
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -116,22 +113,6 @@ TEST_F(OpenSsl, SClientWithNoGroupInCommonIsRefused) {
   ::close(fd);
   ::close(listener);
   EXPECT_NE(client.wait(), 0);
-}
-
-// Writes the key and certificate as PEM files for s_server.
-void writePem(const Identity& id, const std::string& keyPath, const std::string& certPath) {
-  FILE* k = std::fopen(keyPath.c_str(), "w");
-  ASSERT_TRUE(k);
-  ASSERT_EQ(PEM_write_PrivateKey(k, id.key.pkey(), nullptr, nullptr, 0, nullptr, nullptr), 1);
-  std::fclose(k);
-  const unsigned char* p = id.certificate.data();
-  X509* x = d2i_X509(nullptr, &p, static_cast<long>(id.certificate.size()));
-  ASSERT_TRUE(x);
-  FILE* c = std::fopen(certPath.c_str(), "w");
-  ASSERT_TRUE(c);
-  ASSERT_EQ(PEM_write_X509(c, x), 1);
-  std::fclose(c);
-  X509_free(x);
 }
 
 // The client half against s_server: the handshake, a byte each way, close_notify.

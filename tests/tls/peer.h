@@ -1,9 +1,12 @@
 #pragma once
-// For the interoperability tests: plain blocking sockets, a child process with pipes, and a
-// loop that drives one of the engine's halves over a socket.
+// For the interoperability tests: plain blocking sockets, a child process with pipes, PEM files
+// of the test identity, and a loop that drives one of the engine's halves over a socket.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,10 +15,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "platform/clock.h"
 #include "platform/tls/session.h"
 
@@ -168,5 +173,21 @@ class Child {
   bool exited_ = false;
   std::string output_;
 };
+
+// Writes the key and certificate as PEM files for a peer that serves them.
+inline void writePem(const Identity& id, const std::string& keyPath, const std::string& certPath) {
+  FILE* k = std::fopen(keyPath.c_str(), "w");
+  ASSERT_TRUE(k);
+  ASSERT_EQ(PEM_write_PrivateKey(k, id.key.pkey(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+  std::fclose(k);
+  const unsigned char* p = id.certificate.data();
+  X509* x = d2i_X509(nullptr, &p, static_cast<long>(id.certificate.size()));
+  ASSERT_TRUE(x);
+  FILE* c = std::fopen(certPath.c_str(), "w");
+  ASSERT_TRUE(c);
+  ASSERT_EQ(PEM_write_X509(c, x), 1);
+  std::fclose(c);
+  X509_free(x);
+}
 
 }  // namespace tavan::tls::testing

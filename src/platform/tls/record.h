@@ -19,6 +19,9 @@ void writePlainRecord(std::vector<std::uint8_t>& out, ContentType type, Bytes co
 class RecordProtection {
  public:
   bool active() const { return aead_ != nullptr; }
+  // The longest protected record body: an inner plaintext of content, type and padding of at
+  // most maxPlaintext + 1 bytes (RFC 8446, 5.4), and the tag.
+  std::size_t maxRecordBody() const { return maxPlaintext + 1 + aead_->overhead(); }
   void install(const Suite& suite, const Secret& trafficSecret);
 
   // Appends one protected record carrying content (at most maxPlaintext bytes) of type.

@@ -9,8 +9,11 @@
 namespace tavan::tls {
 namespace {
 
-// Larger handshake messages than this are refused before they are buffered.
-constexpr std::size_t maxMessage = 65536;
+// Larger handshake messages are refused at their header, before they are buffered. The largest
+// ClientHello the format allows is 131,396 bytes (a full suite list and a full extension block);
+// the one certificate the client accepts is far smaller. Twice that still bounds what a peer can
+// make a small device hold for one connection.
+constexpr std::size_t maxMessage = 256 * 1024;
 
 }  // namespace
 
@@ -21,8 +24,8 @@ void Session::receive(Bytes data) {
   while (state_ != State::failed && in_.size() - at >= recordHeaderSize) {
     const std::uint8_t* header = in_.data() + at;
     const std::size_t length = static_cast<std::size_t>(header[3]) << 8 | header[4];
-    if (length > maxCiphertext) {
-      fail(Alert::recordOverflow);
+    if (const auto fault = headerFault(static_cast<ContentType>(header[0]), length)) {
+      fail(*fault);
       break;
     }
     if (in_.size() - at - recordHeaderSize < length) break;
@@ -38,25 +41,44 @@ void Session::receive(Bytes data) {
   }
 }
 
+std::optional<Alert> Session::headerFault(ContentType type, std::size_t length) const {
+  // Between the parts of one handshake message nothing else may come (RFC 8446, 5.1).
+  const bool midMessage = !messages_.empty();
+  switch (type) {
+    case ContentType::changeCipherSpec:
+      // The compatibility record: one byte, plaintext, between the hellos and Finished.
+      if (!ccsAllowed_ || state_ != State::handshaking || length != 1 || midMessage)
+        return Alert::unexpectedMessage;
+      return std::nullopt;
+    case ContentType::alert:
+      if (read_.active() || midMessage) return Alert::unexpectedMessage;
+      if (length > 2) return Alert::decodeError;
+      return std::nullopt;
+    case ContentType::handshake:
+      if (read_.active()) return Alert::unexpectedMessage;
+      if (length > maxPlaintext) return Alert::recordOverflow;
+      return std::nullopt;
+    case ContentType::applicationData:
+      if (!read_.active()) return Alert::unexpectedMessage;
+      // Padding counts towards the limit (5.4): the inner plaintext is judged whole.
+      if (length > read_.maxRecordBody()) return Alert::recordOverflow;
+      return std::nullopt;
+  }
+  // An SSLv2 hello, or anything else that is not TLS, is refused before its bytes are awaited.
+  return Alert::unexpectedMessage;
+}
+
 void Session::record(const std::uint8_t* header, std::span<std::uint8_t> body) {
-  const auto outer = static_cast<ContentType>(header[0]);
-  if (outer == ContentType::changeCipherSpec) {
-    // The compatibility record: one byte 1, plaintext, between the hellos and Finished.
-    if (!ccsAllowed_ || state_ != State::handshaking || body.size() != 1 || body[0] != 1)
-      fail(Alert::unexpectedMessage);
+  // Type, protection and length were judged at the header.
+  if (static_cast<ContentType>(header[0]) == ContentType::changeCipherSpec) {
+    if (body[0] != 1) fail(Alert::unexpectedMessage);
     return;
   }
   std::uint8_t type = header[0];
   Bytes content(body.data(), body.size());
-  if (read_.active()) {
-    if (outer != ContentType::applicationData) return fail(Alert::unexpectedMessage);
-    if (!read_.open(header, body, type, content)) return fail(Alert::badRecordMac);
-    if (content.size() > maxPlaintext) return fail(Alert::recordOverflow);
-  } else if (body.size() > maxPlaintext) {
-    return fail(Alert::recordOverflow);
-  } else if (outer == ContentType::applicationData) {
+  if (read_.active() && !read_.open(header, body, type, content)) return fail(Alert::badRecordMac);
+  if (!messages_.empty() && static_cast<ContentType>(type) != ContentType::handshake)
     return fail(Alert::unexpectedMessage);
-  }
 
   switch (static_cast<ContentType>(type)) {
     case ContentType::alert:
@@ -69,11 +91,14 @@ void Session::record(const std::uint8_t* header, std::span<std::uint8_t> body) {
       received_.insert(received_.end(), content.begin(), content.end());
       return;
     default:
+      // No type, or change_cipher_spec under protection.
       return fail(Alert::unexpectedMessage);
   }
 }
 
 void Session::alertRecord(Bytes content) {
+  // An alert record holds exactly one alert (RFC 8446, 5.1); an empty one holds none.
+  if (content.empty()) return fail(Alert::unexpectedMessage);
   if (content.size() != 2) return fail(Alert::decodeError);
   const auto description = static_cast<Alert>(content[1]);
   if (description == Alert::closeNotify && state_ == State::established) {
@@ -95,7 +120,7 @@ void Session::handshakeData(Bytes data) {
     const std::size_t length =
         static_cast<std::size_t>(m[1]) << 16 | static_cast<std::size_t>(m[2]) << 8 | m[3];
     if (length > maxMessage) {
-      fail(Alert::illegalParameter);
+      fail(Alert::decodeError);
       break;
     }
     if (messages_.size() - at - 4 < length) break;

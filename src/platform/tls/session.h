@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/tls/keyschedule.h"
@@ -73,6 +74,8 @@ class Session {
   RecordProtection read_, write_;
 
  private:
+  // The alert for a record that its header already rules out, before its bytes arrive.
+  std::optional<Alert> headerFault(ContentType type, std::size_t length) const;
   void record(const std::uint8_t* header, std::span<std::uint8_t> body);
   void handshakeData(Bytes data);
   void alertRecord(Bytes content);
