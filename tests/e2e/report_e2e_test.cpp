@@ -113,5 +113,43 @@ TEST(Report, ClosedStandardOutputEndsTheRunSilentlyByTheBrokenPipeSignal) {
   EXPECT_EQ(run.err, "");
 }
 
+bool underEmulation() { return binaryCommand().front() != TAVAN_BINARY; }
+
+// A kernel before 3.17: getrandom answers ENOSYS, the bytes come from /dev/urandom.
+TEST(Report, WithoutGetrandomTheFullReportComesFromDevUrandom) {
+  std::vector<std::string> command = {TAVAN_WITHOUT_GETRANDOM};
+  for (const std::string& part : binaryCommand()) command.push_back(part);
+  const Outcome run = runToEnd(command);
+  if (run.err.starts_with("without_getrandom: seccomp:"))
+    GTEST_SKIP() << "no seccomp filter here: " << run.err;
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.err, "");
+  const std::string positive = R"( +[1-9]\d* Mbit/s   \( *\d+\.\d MB/s\))";
+  expectReport(run, measuredPart("  düz soket           " + positive + "\n" +
+                                     "  aradan geçirme      " + positive + "\n",
+                                 R"( +[1-9]\d* el sıkışma/s)"));
+}
+
+// The system stops delivering random bytes partway: at the first draw for the server key (the
+// tenth getrandom of the main thread), and inside the handshake loop. Either way the run ends
+// at once with the fatal line, never with a report of 0 handshakes.
+TEST(Report, RandomSourceFailingMidRunEndsWithStatus2AndOneLine) {
+  if (underEmulation()) GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (runToEnd({"strace", "-f", "-qq", "-o", "/dev/null", "true"}).status != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  for (const char* from : {"10", "500"}) {
+    SCOPED_TRACE(std::string("getrandom fails from call ") + from);
+    const Outcome run =
+        runToEnd({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=getrandom", "-e",
+                  std::string("inject=getrandom:error=EIO:when=") + from + "+", TAVAN_BINARY});
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2);
+    EXPECT_EQ(run.err, "tavanmetre: random source failed: input/output error\n");
+    EXPECT_EQ(run.out.find("el sıkışma/s"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Bunları okurken"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace tavan::e2e

@@ -25,9 +25,16 @@ bool lastLineArrived(std::string& out, std::size_t& scanned, const LineTest& isL
   return false;
 }
 
-// Starts argv and reads its streams until both end or, with isLast, until the last line has
-// come or the child was silent for timeoutMs; the child is then killed.
-Outcome run(const std::vector<std::string>& argv, bool readOutput, const LineTest* isLast,
+void exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+}
+
+// Runs body in a child and reads its streams until both end or, with isLast, until the last
+// line has come or the child was silent for timeoutMs; the child is then killed.
+Outcome run(const std::function<void()>& body, bool readOutput, const LineTest* isLast,
             int timeoutMs) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {"", "pipe failed", -1};
@@ -37,10 +44,7 @@ Outcome run(const std::vector<std::string>& argv, bool readOutput, const LineTes
     dup2(devnull, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
+    body();
     _exit(127);
   }
   close(out[1]);
@@ -103,11 +107,13 @@ std::vector<std::string> Outcome::lines() const {
 }
 
 Outcome runToEnd(const std::vector<std::string>& argv, bool readOutput) {
-  return run(argv, readOutput, nullptr, -1);
+  return run([&] { exec(argv); }, readOutput, nullptr, -1);
 }
 
 Outcome runUntilLine(const std::vector<std::string>& argv, const LineTest& isLast, int silenceMs) {
-  return run(argv, true, &isLast, silenceMs);
+  return run([&] { exec(argv); }, true, &isLast, silenceMs);
 }
+
+Outcome runInChild(const std::function<void()>& body) { return run(body, true, nullptr, -1); }
 
 }  // namespace tavan::test

@@ -24,4 +24,7 @@ Outcome runUntilLine(const std::vector<std::string>& argv,
                      const std::function<bool(std::string_view line)>& isLast,
                      int silenceMs = 60'000);
 
+// Runs body in a forked child of this test, which ends with status 127 if body returns.
+Outcome runInChild(const std::function<void()>& body);
+
 }  // namespace tavan::test

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/random.h"
+#include "platform/tls/libcrypto_random.h"
 
 namespace tavan::tls {
 namespace {
@@ -26,6 +27,9 @@ struct Algorithms {
 const Algorithms& algorithms() {
   static const Algorithms a = [] {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    // Before libcrypto draws anything. It refuses only when it cannot make a lock, and then
+    // its own generator, seeded from the same kernel source, stays.
+    routeLibcryptoRandom(randomFill);
     Algorithms r;
     r.p256 = EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1);
     r.x25519FromData = EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr);

@@ -17,7 +17,8 @@ typedef struct evp_pkey_st EVP_PKEY;
 // The primitives the engine takes from OpenSSL's libcrypto: SHA-2, HMAC, X25519, ECDSA P-256.
 namespace tavan::tls {
 
-// Initialises libcrypto once, without reading any configuration file. Safe to call often.
+// Initialises libcrypto once, without reading any configuration file, and routes its randomness
+// through randomFill (libcrypto_random.h). Safe to call often.
 void initCrypto();
 
 enum class HashKind { sha256, sha384 };
