@@ -17,8 +17,8 @@ arm:
 	cmake --build --preset armhf -j$(JOBS) --target tavanmetre
 
 # Native tests, the unit tests under the sanitizers, the ciphers' plain C++ paths (which the
-# targets without hand-written ones use), the ARM build's tests under qemu-arm, then each
-# fuzzer for a short fixed time.
+# targets without hand-written ones use), the ARM build's tests under qemu-arm and its boots on a
+# real ARM kernel under qemu-system-arm (tests/kernel), then each fuzzer for a short fixed time.
 test:
 	scripts/install-deps test
 	cmake --preset dev
