@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/out.h"
+#include "platform/errors.h"
 
 namespace tavan {
 namespace {

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace tavan {
 namespace {
@@ -45,24 +48,13 @@ TEST(Random, SystemSourceFillsTheWholeBuffer) {
 }
 
 TEST(Random, FailureOfTheSystemExitsWithStatus2AndOneLine) {
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(err[1], STDERR_FILENO);
+  const test::Outcome run = test::runInChild([] {
     std::array<std::uint8_t, 16> key{};
     randomFillWith(key, failing);
-    _exit(0);  // not reached
-  }
-  close(err[1]);
-  std::string message;
-  char chunk[256];
-  for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;) message.append(chunk, n);
-  close(err[0]);
-  int status;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  });
+  const std::string& message = run.err;
+  ASSERT_TRUE(run.status >= 0 && WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 2);
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_NE(message.find("function not implemented"), std::string::npos) << message;
 }
