@@ -15,17 +15,12 @@ namespace {
 struct Outcome {
   bool dialed = false;
   std::uint16_t suite = 0, group = 0;
-  std::vector<std::uint8_t> reply;
 };
 
-// A server task that completes the handshake, answers one read with "pong" and closes.
-net::Co<void> pingServer(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
-  co_await serve(std::move(conn), std::move(config));
-}
-
+// Serves one connection: the handshake, then close_notify and the close.
 net::Co<void> acceptOne(net::Listener listener, std::shared_ptr<const ServerConfig> config) {
   auto conn = co_await listener.accept();
-  if (conn) co_await pingServer(std::move(*conn), config);
+  if (conn) co_await serve(std::move(*conn), config);
 }
 
 net::Co<Outcome> dialOnce(std::string address, const ClientConfig& config) {
