@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/net/net.h"
+#include "platform/result.h"
 #include "platform/tls/client.h"
 #include "platform/tls/server.h"
 
@@ -30,8 +30,8 @@ class TlsConn {
   TlsConn(TlsConn&&) = default;
 
   Session& session() { return *session_; }
-  // Seals data and writes it; false if the write fails.
-  net::Co<bool> write(Bytes data);
+  // Seals data and writes it.
+  net::Co<Status> write(Bytes data);
   // Reads until some application data has arrived; false at the end of the stream, on a
   // failure or on close_notify.
   net::Co<bool> read();
@@ -45,11 +45,12 @@ class TlsConn {
 };
 
 // Connects to address and runs the client half; returns once the client's Finished has been
-// written, or nullopt after a failure, with nothing left open.
-net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& config);
+// written. A failure leaves nothing open; a handshake that fails reads like
+// "handshake tcp 127.0.0.1:41234: alert sent: 42".
+net::Co<Result<TlsConn>> dial(std::string address, const ClientConfig& config);
 
 // The server half on an accepted connection: the handshake, then close_notify if it completed,
-// then the close. Whether the handshake completed.
-net::Co<bool> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config);
+// then the close. How the handshake ended.
+net::Co<Status> serve(net::Conn conn, std::shared_ptr<const ServerConfig> config);
 
 }  // namespace tavan::tls
