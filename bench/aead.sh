@@ -3,28 +3,19 @@
 #   natively (x86-64): `openssl speed -evp` with OPENSSL_ia32cap=0 (table AES, 4-bit GHASH,
 #     integer ChaCha20 and Poly1305), and OpenSSL's EVP through our own sealing loop;
 #   if build/armhf exists: both armhf programs under qemu-arm-static with OPENSSL_armcap=0.
-# Ours and the peer take turns, cipher by cipher, for a few rounds, and each keeps its best
+# Ours and the peer take turns, cipher by cipher, for ROUNDS rounds, and each keeps its best
 # run, so that a load from elsewhere on the machine weighs on both alike. Prints ours / peer.
-#   bench/aead.sh [whole seconds per run, default 3] [rounds, default 3]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+#   bench/aead.sh [whole seconds per run, default 3]    (settings: bench/common.sh)
+source "$(dirname "$0")/common.sh"
 seconds=${1:-3}
-rounds=${2:-3}
 ciphers=(AES-128-GCM AES-256-GCM ChaCha20-Poly1305)
-native=${NATIVE_BUILD:-build/native}
-armhf=${ARMHF_BUILD:-build/armhf}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-build() {  # build DIR: the two benchmark programs in a configured build folder
-  cmake --build "$1" -j2 --target aead_bench openssl_aead_bench >"$tmp/build.log" 2>&1 ||
-    { cat "$tmp/build.log" >&2; exit 1; }
-}
-
 # speed CIPHER: `openssl speed` on 16 KiB records, its 1000s of bytes per second in MB/s
 speed() {
-  OPENSSL_ia32cap=0 openssl speed -evp "$(echo "$1" | tr 'A-Z' 'a-z')" -bytes 16384 \
+  OPENSSL_ia32cap=0 "${pin[@]}" openssl speed -evp "$(echo "$1" | tr 'A-Z' 'a-z')" -bytes 16384 \
     -seconds "$seconds" 2>/dev/null |
     tail -1 | awk '{ v = $NF; sub(/k$/, "", v); printf "%.1f\n", v * 1000 / 1048576 }'
 }
@@ -37,7 +28,7 @@ keep() {
 }
 
 # program COMMAND...: runs one benchmark program and prints its figure
-program() { "$@" | awk '{ print $2 }'; }
+program() { "${pin[@]}" "$@" | awk '{ print $2 }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 line() { printf '%-18s %12s %12s %8s\n' "$@"; }
@@ -55,8 +46,7 @@ table() {
 }
 
 if [ "$(uname -m)" = x86_64 ]; then
-  [ -f "$native/CMakeCache.txt" ] || cmake --preset native >/dev/null
-  build "$native"
+  build "$native" aead_bench openssl_aead_bench
   for ((r = 1; r <= rounds; r++)); do
     for c in "${ciphers[@]}"; do
       keep "$tmp/ours.$c" "$(program "$native/bench/aead_bench" "$seconds" "$c")"
@@ -70,8 +60,8 @@ if [ "$(uname -m)" = x86_64 ]; then
   table "OpenSSL's EVP through our sealing loop (OPENSSL_ia32cap=0)" ours evp EVP
 fi
 
-if [ -d "$armhf" ]; then
-  build "$armhf"
+if [ -f "$armhf/CMakeCache.txt" ]; then
+  build "$armhf" aead_bench openssl_aead_bench
   for ((r = 1; r <= rounds; r++)); do
     for c in "${ciphers[@]}"; do
       keep "$tmp/arm-ours.$c" "$(program qemu-arm-static "$armhf/bench/aead_bench" "$seconds" "$c")"
@@ -84,5 +74,5 @@ if [ -d "$armhf" ]; then
     arm-ours arm-evp EVP
 else
   echo
-  echo "no $armhf: cmake --preset armhf && cmake --build --preset armhf, then run again"
+  echo "armhf: no build in $armhf (cmake --preset armhf), skipped"
 fi

@@ -2,27 +2,12 @@
 # Loopback copying beside its peers, everything pinned to one processor, same run:
 #   "düz soket"      against iperf3 over loopback (64 KiB writes, 3 s)
 #   "aradan geçirme" against iperf3 through a HAProxy splice relay (mode tcp, nbthread 1)
-# Usage: bench/copy.sh [build folder] [processor] [rounds]
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/bench}
-cpu=${2:-0}
-rounds=${3:-3}
+#   bench/copy.sh    (settings: bench/common.sh)
+source "$(dirname "$0")/common.sh"
+build "$native" copy_bench
 
-missing=()
-command -v iperf3 >/dev/null || missing+=(iperf3)
-command -v haproxy >/dev/null || missing+=(haproxy)
-if ((${#missing[@]})); then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target copy_bench >/dev/null
-
-# Every process of both sides runs pinned and at the same raised priority. On a machine that
-# others use too, the fair scheduler would otherwise give iperf3's two processes (three with
-# HAProxy) a share of the processor each against our one, and measure that instead.
-pin=(timeout 60 nice -n -20 taskset -c "$cpu")
+# A peer that hangs must not hold the benchmark for ever.
+bounded=(timeout 60 "${pin[@]}")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -47,10 +32,10 @@ waitForListener() {
 # iperf3 client towards $1 and its server on $2 (the same port unless relayed); prints Mbit/s sent.
 iperf() {
   for _ in 1 2 3; do
-    "${pin[@]}" iperf3 -s -1 -B 127.0.0.1 -p "$2" >/dev/null 2>&1 &
+    "${bounded[@]}" iperf3 -s -1 -B 127.0.0.1 -p "$2" >/dev/null 2>&1 &
     local server=$!
     waitForListener "$2"
-    "${pin[@]}" iperf3 -c 127.0.0.1 -p "$1" -l 64K -t 3 -J >"$work/iperf.json" || true
+    "${bounded[@]}" iperf3 -c 127.0.0.1 -p "$1" -l 64K -t 3 -J >"$work/iperf.json" || true
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
     if python3 -c 'import json, sys; print(round(json.load(open(sys.argv[1]))["end"]["sum_sent"]["bits_per_second"] / 1e6))' "$work/iperf.json" 2>/dev/null; then
@@ -79,20 +64,20 @@ frontend relay
 backend sink
   server iperf3 127.0.0.1:$back
 CFG
-timeout 3600 nice -n -20 taskset -c "$cpu" haproxy -db -f "$work/haproxy.cfg" >/dev/null 2>&1 &
+timeout 3600 "${pin[@]}" haproxy -db -f "$work/haproxy.cfg" >/dev/null 2>&1 &
 pids+=($!)
 waitForListener "$front"
 
-ours="$build/bench/copy_bench"
+ours="$native/bench/copy_bench"
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 declare -a iperfDirect oursDirect iperfRelayed oursRelayed
 echo "one processor ($cpu), Mbit/s          iperf3  düz soket    HAProxy  aradan geçirme"
 for round in $(seq "$rounds"); do
   p=$(freePort)
   a=$(iperf "$p" "$p")
-  b=$("${pin[@]}" "$ours" direct)
+  b=$("${bounded[@]}" "$ours" direct)
   c=$(iperf "$front" "$back")
-  d=$("${pin[@]}" "$ours" relay)
+  d=$("${bounded[@]}" "$ours" relay)
   iperfDirect+=("$a"); oursDirect+=("$b"); iperfRelayed+=("$c"); oursRelayed+=("$d")
   printf 'round %-28s %7s %10s %10s %15s\n' "$round" "$a" "$b" "$c" "$d"
 done

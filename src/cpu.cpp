@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "platform/errors.h"
 #include "platform/out.h"
 #include "report.h"
 
@@ -85,25 +86,26 @@ constexpr std::string_view note[] = {
 
 }  // namespace
 
-FileText readWhole(const std::string& path) {
+Result<std::string> readWhole(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {"", errorText("open", path, errno)};
+  if (fd < 0) return systemFailure("open", path, errno);
   // Files under /proc report a size of 0: read until the end instead of trusting it.
-  FileText file;
+  std::string text;
   char chunk[16384];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n > 0) {
-      file.text.append(chunk, static_cast<std::size_t>(n));
+      text.append(chunk, static_cast<std::size_t>(n));
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      file = {"", errorText("read", path, errno)};
-      break;
+      const int err = errno;
+      ::close(fd);
+      return systemFailure("read", path, err);
     }
   }
   ::close(fd);
-  return file;
+  return text;
 }
 
 std::vector<std::string> summaryLines(std::string_view cpuinfo) {
@@ -137,9 +139,9 @@ std::vector<std::string> summaryLines(std::string_view cpuinfo) {
 }
 
 std::vector<std::string> cpuLines(const std::string& path) {
-  const FileText file = readWhole(path);
-  if (!file.error.empty()) return {"işlemci: okunamadı: " + file.error};
-  return summaryLines(file.text);
+  const Result<std::string> file = readWhole(path);
+  if (!file) return {"işlemci: okunamadı: " + file.error()};
+  return summaryLines(*file);
 }
 
 void cpu(const std::string& path) {

@@ -3,15 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace tavan {
 
-// A whole file's content, or the text of the error that stopped reading it
-// ("open PATH: ..." or "read PATH: ..."); error is empty when text is the whole file.
-struct FileText {
-  std::string text;
-  std::string error;
-};
-FileText readWhole(const std::string& path);
+// A whole file's content, or the failure that stopped reading it ("open PATH: ..." or
+// "read PATH: ...").
+Result<std::string> readWhole(const std::string& path);
 
 // The summary of a cpuinfo text, line by line without newlines: each distinct shown field once
 // in the order of first occurrence, the processor count, the build line, a blank and the note.

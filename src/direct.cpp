@@ -10,15 +10,15 @@
 
 namespace tavan {
 
-net::Co<CopyResult> sinkCopy(net::Conn& conn) {
+net::Co<net::CopyResult> sinkCopy(net::Conn& conn) {
   const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[sinkBufferSize]);
   const std::span<std::uint8_t> into(buffer.get(), sinkBufferSize);
-  CopyResult copied;
+  net::CopyResult copied;
   for (;;) {
     net::IoResult got = co_await conn.read(into);
     copied.bytes += static_cast<std::int64_t>(got.bytes);
     if (!got.ok()) {
-      copied.error = std::move(got.error);
+      copied.status = std::move(got.status);
       break;
     }
     if (got.bytes == 0) break;
@@ -36,15 +36,25 @@ net::Co<Measurement> pump(std::string address, Nanos duration) {
   const std::span<std::uint8_t> chunk(buffer.get(), chunkSize);
   randomFill(chunk);
 
-  const Nanos start = now();
   std::int64_t bytes = 0;
-  while (since(start) < duration) {
-    const net::IoResult written = co_await conn->writeAll(chunk);
+  Status ended;
+  const TimedLoop loop(duration);
+  while (loop.another()) {
+    net::IoResult written = co_await conn->writeAll(chunk);
     bytes += static_cast<std::int64_t>(written.bytes);  // also what came before an error
-    if (!written.ok()) break;
+    if (!written.ok()) {
+      ended = std::move(written.status);
+      break;
+    }
   }
-  const Nanos elapsed = since(start);
+  const Nanos elapsed = loop.elapsed();
   conn->close();
+  // A peer that has gone ends the loop early and silently; one that stopped reading leaves
+  // a figure that is not the device's.
+  if (ended.stalled()) {
+    printLine({"  aktarım durdu:", ended.error()});
+    co_return neutralCopy;
+  }
   co_return Measurement{bytes, elapsed};
 }
 
@@ -58,7 +68,6 @@ net::Co<void> directSink(net::Listener listener) {
   conn->close();
 }
 
-// An empty dialAddress: the listener's own.
 net::Co<Measurement> directRun(std::string dialAddress, Nanos duration) {
   Result<net::Listener> listener = net::Listener::listen("127.0.0.1:0");
   if (!listener) {
@@ -74,10 +83,8 @@ net::Co<Measurement> directRun(std::string dialAddress, Nanos duration) {
 
 }  // namespace
 
-Measurement direct(Nanos duration) { return net::run(directRun({}, duration)); }
-
-Measurement directDialing(std::string address, Nanos duration) {
-  return net::run(directRun(std::move(address), duration));
+Measurement direct(Nanos duration, std::string dialAddress) {
+  return net::run(directRun(std::move(dialAddress), duration));
 }
 
 }  // namespace tavan

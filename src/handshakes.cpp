@@ -27,14 +27,14 @@ net::Co<void> acceptLoop(net::Listener listener, std::shared_ptr<const tls::Serv
 net::Co<HandshakeResult> measure(net::Listener listener, const tls::ClientConfig& client,
                                  Nanos duration) {
   std::int32_t count = 0;
-  const Nanos start = now();
-  while (since(start) < duration) {
+  const TimedLoop loop(duration);
+  while (loop.another()) {
     auto conn = co_await tls::dial(listener.address(), client);
     if (!conn) break;
     co_await conn->close();
     ++count;
   }
-  const Nanos elapsed = since(start);
+  const Nanos elapsed = loop.elapsed();
   listener.close();
   co_return HandshakeResult{count, elapsed};
 }

@@ -1,6 +1,5 @@
 #pragma once
-#include "platform/clock.h"
-#include "report.h"
+#include "measurement.h"
 
 namespace tavan {
 

@@ -22,7 +22,10 @@ int main() {
   writeLine("");
   cpu();
 
-  confineToOneProcessor();  // never undone; every figure below is a one-processor figure
+  // Never undone. Its failure is not shown: the program's work runs on one thread, so every
+  // figure below is a one-processor figure all the same; the binding only keeps the kernel's
+  // loopback work on that processor too, and the report's lines are fixed.
+  static_cast<void>(confineToOneProcessor());
   writeLine("ölçüm: tek çekirdek, " + std::to_string(recordSize / 1024) +
             " KB'lik kayıtlar, her test " + std::to_string(testDuration / 1'000'000'000) + "s");
   writeLine("");

@@ -1,28 +1,15 @@
 #pragma once
-#include <cstddef>
 #include <string>
 
-#include "direct.h"
-#include "platform/clock.h"
-#include "platform/net/conn.h"
-#include "platform/net/task.h"
-#include "report.h"
+#include "measurement.h"
 
 namespace tavan {
 
-constexpr int relayPipeSize = 1 << 20;             // asked of the relay pipe, and per drain
-constexpr std::size_t fallbackBufferSize = 32768;  // the copy through memory
-
-// The same stream as direct(), through a relay task that forwards it to a sink inside the kernel.
-Measurement relay(Nanos duration = testDuration);
-// relay() with the relay task dialing sinkAddress instead of its sink listener: stages a sink
-// that cannot be reached or never reads.
-Measurement relayForwardingTo(std::string sinkAddress, Nanos duration);
-
-// Moves from's stream to to with splice(2) through a pipe until from's end or an error; the
-// fallback copy when no pipe can be made or the first drain fails with EINVAL.
-net::Co<CopyResult> relayCopy(net::Conn& from, net::Conn& to);
-// The copy through one buffer of fallbackBufferSize bytes.
-net::Co<CopyResult> fallbackCopy(net::Conn& from, net::Conn& to);
+// The same stream as direct(), through a relay task that forwards it to a sink inside the
+// kernel. A relay copy that made no progress within the bound prints "  aktarım durdu:" and
+// the error text, and gives the neutral result, unless the pump has printed its own line. A
+// sinkAddress replaces the sink listener's own for the relay task: it stages a sink that
+// cannot be reached or never reads.
+Measurement relay(Nanos duration = testDuration, std::string sinkAddress = {});
 
 }  // namespace tavan

@@ -68,16 +68,13 @@ std::string fixed(double value, int decimals) {
 }
 
 std::string throughputLine(std::string_view label, Measurement m) {
-  const double s = seconds(m.elapsed);
-  const double mbits = static_cast<double>(m.bytes) * 8.0 / s / 1'000'000;
-  const double mbytes = static_cast<double>(m.bytes) / s / 1'048'576;
-  return "  " + padRight(label, 20) + " " + padLeft(fixed(mbits, 0), 8) + " Mbit/s   (" +
-         padLeft(fixed(mbytes, 1), 6) + " MB/s)";
+  return "  " + padRight(label, 20) + " " + padLeft(fixed(megabitsPerSecond(m), 0), 8) +
+         " Mbit/s   (" + padLeft(fixed(mebibytesPerSecond(m), 1), 6) + " MB/s)";
 }
 
 std::string handshakeLine(std::string_view label, HandshakeResult r) {
-  const double rate = static_cast<double>(r.count) / seconds(r.elapsed);
-  return "  " + padRight(label, 20) + " " + padLeft(fixed(rate, 0), 8) + " el sıkışma/s";
+  return "  " + padRight(label, 20) + " " + padLeft(fixed(handshakesPerSecond(r), 0), 8) +
+         " el sıkışma/s";
 }
 
 void report(std::string_view label, Measurement m) { writeLine(throughputLine(label, m)); }

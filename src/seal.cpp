@@ -13,15 +13,15 @@ Measurement seal(const aead::Aead& cipher, Nanos duration) {
   Buffer out(recordSize + cipher.overhead());
 
   std::int64_t bytes = 0;
-  const Nanos start = now();
-  while (since(start) < duration) {
+  const TimedLoop loop(duration);
+  while (loop.another()) {
     for (int i = 0; i < sealBatch; ++i) {
       out.clear();
       cipher.seal(out, nonce, plaintext, {});
       bytes += static_cast<std::int64_t>(recordSize);
     }
   }
-  return {bytes, since(start)};
+  return {bytes, loop.elapsed()};
 }
 
 }  // namespace tavan

@@ -1,6 +1,6 @@
 #pragma once
+#include "measurement.h"
 #include "platform/aead/aead.h"
-#include "report.h"
 
 namespace tavan {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "measurement.h"
 #include "platform/aead/aead.h"
-#include "report.h"
 #include "seal.h"
 
 namespace tavan::bench {
@@ -21,8 +21,7 @@ class Runner {
   void run(const std::string& name, const aead::Aead& cipher) const {
     if (!only_.empty() && only_ != name) return;
     const Measurement m = seal(cipher, duration_);
-    std::printf("%s %.1f\n", name.c_str(),
-                static_cast<double>(m.bytes) / (1 << 20) / seconds(m.elapsed));
+    std::printf("%s %.1f\n", name.c_str(), mebibytesPerSecond(m));
     std::fflush(stdout);
   }
 

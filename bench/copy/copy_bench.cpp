@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   tavan::installSignalHandling();
   const bool relayed = argc > 1 && std::strcmp(argv[1], "relay") == 0;
   const tavan::Measurement m = relayed ? tavan::relay() : tavan::direct();
-  std::printf("%.0f\n", static_cast<double>(m.bytes) * 8.0 / tavan::seconds(m.elapsed) / 1e6);
+  std::printf("%.0f\n", tavan::megabitsPerSecond(m));
   return 0;
 }

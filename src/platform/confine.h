@@ -1,11 +1,10 @@
 #pragma once
-#include <string>
+#include "platform/result.h"
 
 namespace tavan {
 
 // Binds the calling thread (the program's only one) to a single processor of those it may use,
-// so that every figure afterwards is a one-processor figure. Returns an error text, empty on
-// success.
-std::string confineToOneProcessor();
+// so that the kernel's work for it (the loopback's among it) stays on that processor too.
+Status confineToOneProcessor();
 
 }  // namespace tavan

@@ -3,10 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace tavan {
 
@@ -55,18 +54,6 @@ void printLine(std::initializer_list<std::string_view> operands) {
     first = false;
   }
   writeLine(line);
-}
-
-std::string systemMessage(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-std::string errorText(std::string_view operation, std::string_view object, int err) {
-  std::string text(operation);
-  text.append(" ").append(object).append(": ").append(systemMessage(err));
-  return text;
 }
 
 }  // namespace tavan

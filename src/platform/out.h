@@ -1,6 +1,5 @@
 #pragma once
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 namespace tavan {
@@ -15,11 +14,5 @@ void writeLine(std::string_view text);
 
 // Writes the operands with one blank between every two of them and a newline.
 void printLine(std::initializer_list<std::string_view> operands);
-
-// The system's description of an error number, first letter in lower case.
-std::string systemMessage(int err);
-
-// "operation object: message", e.g. "open /proc/cpuinfo: no such file or directory".
-std::string errorText(std::string_view operation, std::string_view object, int err);
 
 }  // namespace tavan

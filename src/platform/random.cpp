@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/out.h"
+#include "platform/errors.h"
 
 namespace tavan {
 namespace {
@@ -108,7 +108,7 @@ RandomSource::RandomSource(const RandomSystem& system) : system_(system) {
       case ENOSYS:
         waitForPoolDevice();
         bytesDevice_ = open(system_.bytesDevice, O_RDONLY | O_CLOEXEC);
-        if (bytesDevice_ < 0) fatal(errorText("open", system_.bytesDevice, errno));
+        if (bytesDevice_ < 0) fatal(systemFailure("open", system_.bytesDevice, errno).text);
         return;
       default:
         fatal(systemMessage(errno));
@@ -141,7 +141,7 @@ void RandomSource::waitForGetrandom() const {
 // /dev/urandom is as good as getrandom.
 void RandomSource::waitForPoolDevice() const {
   const int fd = open(system_.poolDevice, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fatal(errorText("open", system_.poolDevice, errno));
+  if (fd < 0) fatal(systemFailure("open", system_.poolDevice, errno).text);
   const Nanos start = now();
   bool warned = false;
   for (;;) {
@@ -158,7 +158,7 @@ void RandomSource::waitForPoolDevice() const {
     pollfd ready{fd, POLLIN, 0};
     const int n = poll(&ready, 1, timeout);
     if (n > 0) break;
-    if (n < 0 && errno != EINTR) fatal(errorText("poll", system_.poolDevice, errno));
+    if (n < 0 && errno != EINTR) fatal(systemFailure("poll", system_.poolDevice, errno).text);
   }
   close(fd);
 }
@@ -173,7 +173,7 @@ void RandomSource::fill(std::span<std::uint8_t> out) const {
     if (n < 0) {
       if (errno == EINTR) continue;
       fatal(bytesDevice_ < 0 ? systemMessage(errno)
-                             : errorText("read", system_.bytesDevice, errno));
+                             : systemFailure("read", system_.bytesDevice, errno).text);
     }
     if (n == 0)
       fatal(bytesDevice_ < 0 ? systemMessage(EIO)

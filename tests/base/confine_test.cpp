@@ -2,29 +2,32 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "support/child_process.h"
 
 namespace tavan {
 namespace {
 
 TEST(Confine, LeavesExactlyOneAllowedProcessor) {
   // In a child, so that the test process keeps its own mask.
-  const pid_t pid = fork();
-  if (pid == 0) {
+  struct Seen {
+    bool ok;
+    int allowedAfter, ofThoseBefore;
+  };
+  const test::ChildRun<Seen> run = test::inChild<Seen>([] {
     cpu_set_t before;
     sched_getaffinity(0, sizeof before, &before);
-    if (!confineToOneProcessor().empty()) _exit(1);
+    const bool ok = confineToOneProcessor().ok();
     cpu_set_t after;
     sched_getaffinity(0, sizeof after, &after);
-    if (CPU_COUNT(&after) != 1) _exit(2);
+    const int allowedAfter = CPU_COUNT(&after);
     CPU_AND(&after, &after, &before);
-    _exit(CPU_COUNT(&after) == 1 ? 0 : 3);  // the one processor was among the allowed ones
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return Seen{ok, allowedAfter, CPU_COUNT(&after)};
+  });
+  ASSERT_TRUE(run.exitedCleanly()) << run.status;
+  EXPECT_TRUE(run.value.ok);
+  EXPECT_EQ(run.value.allowedAfter, 1);
+  EXPECT_EQ(run.value.ofThoseBefore, 1) << "the one processor was among the allowed ones";
 }
 
 }  // namespace

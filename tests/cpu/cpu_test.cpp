@@ -222,7 +222,7 @@ TEST_F(Reading, MissingFileIsOneOpenErrorLine) {
 
 TEST_F(Reading, DirectoryIsOneReadErrorLine) {
   EXPECT_EQ(cpuLines(dir_), Lines{"işlemci: okunamadı: read " + dir_ + ": is a directory"});
-  EXPECT_EQ(readWhole(dir_).text, "");
+  EXPECT_FALSE(readWhole(dir_).ok());
 }
 
 TEST_F(Reading, LargeFileIsReadWhole) {
@@ -232,9 +232,9 @@ TEST_F(Reading, LargeFileIsReadWhole) {
             "\nmodel name\t: M\n\n";
   text += "Hardware\t: last line, no newline";
   std::ofstream(dir_ + "/cpuinfo", std::ios::binary) << text;
-  const FileText file = readWhole(dir_ + "/cpuinfo");
-  EXPECT_EQ(file.error, "");
-  EXPECT_EQ(file.text, text);
+  const Result<std::string> file = readWhole(dir_ + "/cpuinfo");
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_EQ(*file, text);
   EXPECT_EQ(head(cpuLines(dir_ + "/cpuinfo")),
             (Lines{"model name         M", "Hardware           last line, no newline",
                    "çekirdek sayısı    500"}));

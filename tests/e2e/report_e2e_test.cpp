@@ -1,7 +1,9 @@
 // The whole report, as the device owner sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -72,8 +74,14 @@ void expectReport(const Outcome& run, const std::vector<std::string>& tail) {
   EXPECT_EQ(run.out.back(), '\n');
 }
 
+// One full run without faults, shared by the tests that need one.
+const Outcome& normalRun() {
+  static const Outcome run = runToEnd(binaryCommand());
+  return run;
+}
+
 TEST(Report, FullRunHasEveryBlockInOrderAndExitsZero) {
-  const Outcome run = runToEnd(binaryCommand());
+  const Outcome& run = normalRun();
   ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.err, "");
@@ -104,6 +112,55 @@ TEST(Report, WithoutLoopbackTheCopyAndHandshakeLinesShowZero) {
   expectReport(run, measuredPart(failedDial + "\n  düz soket           " + zero + "\n" +
                                      failedDial + "\n  aradan geçirme      " + zero + "\n",
                                  "        0 el sıkışma/s"));
+}
+
+// The Mbit/s of a report's line with this label, and the line before it; -1 when absent.
+struct CopyLine {
+  double mbits = -1;
+  std::string before;
+};
+CopyLine copyLine(const Outcome& run, const std::string& label) {
+  const std::vector<std::string> lines = run.lines();
+  const std::regex shape("  " + label + R"( +(\d+) Mbit/s   \( *\d+\.\d MB/s\))");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::smatch m;
+    if (std::regex_match(lines[i], m, shape)) return {std::stod(m[1].str()), lines[i - 1]};
+  }
+  return {};
+}
+
+// With few descriptors a copy test's sink or relay cannot accept, and its peer stops reading:
+// a copy figure far below the normal one must come after a line that says why, never alone.
+TEST(Report, WithFewDescriptorsNoFarLowerCopyFigureStandsWithoutItsLine) {
+  const std::string labels[] = {"düz soket", "aradan geçirme"};
+  double normal[2];
+  for (int i = 0; i < 2; ++i) {
+    normal[i] = copyLine(normalRun(), labels[i]).mbits;
+    ASSERT_GT(normal[i], 0) << normalRun().out;
+  }
+  // 6: the direct sink's accept fails; 9 and 10: the relay's sink's accept, or its pipe.
+  for (const rlim_t limit : {6, 9, 10}) {
+    SCOPED_TRACE("descriptor limit " + std::to_string(limit));
+    const Outcome run = test::runInChild([limit] {
+      rlimit few{};
+      getrlimit(RLIMIT_NOFILE, &few);
+      few.rlim_cur = limit;
+      if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(126);
+      test::execute(binaryCommand());
+    });
+    ASSERT_TRUE(run.exitedCleanly()) << run.status << run.err;
+    EXPECT_EQ(run.err, "");
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(labels[i]);
+      const CopyLine line = copyLine(run, labels[i]);
+      ASSERT_GE(line.mbits, 0) << run.out;
+      if (line.mbits >= normal[i] / 10) continue;
+      EXPECT_TRUE(std::regex_match(line.before, std::regex(R"(  \S[^:]*: \S.*)")))
+          << "a figure of " << line.mbits << " Mbit/s against " << normal[i]
+          << " normally, after \"" << line.before << "\"\n"
+          << run.out;
+    }
+  }
 }
 
 TEST(Report, ClosedStandardOutputEndsTheRunSilentlyByTheBrokenPipeSignal) {

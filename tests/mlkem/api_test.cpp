@@ -1,4 +1,4 @@
-// The interface as the TLS engine uses it: fresh random keys and messages, and the check of a
+// The interface that draws its own randomness (fresh keys and messages) and the check of a
 // decapsulation key that comes from outside.
 #include <gtest/gtest.h>
 

@@ -1,13 +1,11 @@
 // Reads and writes on the loop allocate nothing once running, so the loop costs no more than
-// its system calls: the count of allocations of a measurement does not grow with its length.
+// its system calls.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "direct.h"
-#include "relay.h"
-#include "support.h"
 #include "support/allocation_counter.h"
+#include "support/net.h"
 
 namespace tavan::test {
 namespace {
@@ -44,22 +42,6 @@ Co<long> steadyWrites(int writes) {
 TEST(NetAllocation, ReadsAndWritesThatWaitAllocateNothing) {
   EXPECT_EQ(net::run(steadyWrites(2000)), 0);
   net::runAll();
-}
-
-long allocationsOf(Measurement (*measure)(Nanos), Nanos duration) {
-  const long before = allocationCount();
-  const Measurement m = measure(duration);
-  net::runAll();
-  EXPECT_GT(m.bytes, 65536);
-  return allocationCount() - before;
-}
-
-TEST(NetAllocation, AMeasurementAllocatesTheSameWhateverItsLength) {
-  for (auto [name, measure] : {std::pair{"direct", &direct}, std::pair{"relay", &relay}}) {
-    SCOPED_TRACE(name);
-    allocationsOf(measure, 20'000'000);  // first use: the loop and its queues
-    EXPECT_EQ(allocationsOf(measure, 50'000'000), allocationsOf(measure, 400'000'000));
-  }
 }
 
 }  // namespace

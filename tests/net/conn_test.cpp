@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/errors.h"
-#include "support.h"
+#include "platform/errors.h"
+#include "support/child_process.h"
+#include "support/net.h"
 
 namespace tavan::test {
 namespace {
@@ -33,9 +34,13 @@ TEST(Conn, EveryDescriptorIsNonBlockingAndCloseOnExecAndEveryConnectionHasNoDela
   Result<net::Listener> listener = net::Listener::listen();
   ASSERT_TRUE(listener.ok()) << listener.error();
   expectSettings(listener->fd(), "listener", false);
+  const std::set<int> before = openDescriptors();
   ConnPair pair = net::run(connectedPair());
-  expectSettings(pair.near.fd(), "dialed", true);
-  expectSettings(pair.far.fd(), "accepted", true);
+  ASSERT_TRUE(pair.near.isOpen() && pair.far.isOpen());
+  std::set<int> made = openDescriptors();
+  for (int fd : before) made.erase(fd);
+  ASSERT_EQ(made.size(), 2u) << "the dialed and the accepted connection";
+  for (int fd : made) expectSettings(fd, "connection", true);
 }
 
 TEST(Conn, ListenerReportsItsActualLoopbackAddress) {
@@ -64,7 +69,7 @@ TEST(Conn, ErrorTextsNameOperationNetworkAddressCallAndCause) {
   EXPECT_EQ(again.error(), "listen tcp " + taken->address() + ": bind: address already in use");
 
   EXPECT_EQ(net::run(dialError("localhost")), "dial tcp localhost: invalid address");
-  EXPECT_EQ(net::systemError("listen", "127.0.0.1:0", "socket", EMFILE),
+  EXPECT_EQ(netFailure("listen", "127.0.0.1:0", "socket", EMFILE).text,
             "listen tcp 127.0.0.1:0: socket: too many open files");
 }
 
@@ -80,16 +85,20 @@ Co<net::IoResult> writeUntilStuck(net::Conn& conn) {
     net::IoResult r = co_await conn.writeAll(chunk);
     total.bytes += r.bytes;
     if (!r.ok()) {
-      total.error = r.error;
+      total.status = std::move(r.status);
       co_return total;
     }
   }
 }
 
-Co<net::IoResult> waitToRead(net::Conn& conn) {
+// The splice copy's own wait for readiness, from a peer that sends nothing.
+Co<net::IoResult> spliceFrom(net::Conn& conn) {
+  ConnPair onward = co_await connectedPair();
   // Not inside a braced initialiser: GCC 12 destroys a co_await's result there twice.
-  std::string error = co_await conn.waitReadable();
-  co_return net::IoResult{0, std::move(error)};
+  net::CopyResult copied = co_await net::spliceCopy(conn, onward.near);
+  net::IoResult r;
+  r.status = std::move(copied.status);
+  co_return r;
 }
 
 double processorSeconds() {
@@ -110,7 +119,7 @@ TEST(Conn, WaitsOnASilentPeerEndAfterTheBoundWithoutSpinning) {
   };
   const Case cases[] = {{"read", readFrom, "read"},
                         {"write", writeUntilStuck, "write"},
-                        {"readiness", waitToRead, "read"}};
+                        {"splice", spliceFrom, "read"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConnPair pair = net::run(connectedPair());
@@ -120,8 +129,9 @@ TEST(Conn, WaitsOnASilentPeerEndAfterTheBoundWithoutSpinning) {
     const net::IoResult r = net::run(c.op(pair.near));
     const Nanos took = since(start);
     const double cpu = processorSeconds() - cpuBefore;
-    EXPECT_EQ(r.error, std::string(c.verb) + " tcp " + pair.near.peer() +
-                           ": timed out: no progress for 300 ms");
+    EXPECT_EQ(r.error(), std::string(c.verb) + " tcp " + pair.near.peer() +
+                             ": timed out: no progress for 300 ms");
+    EXPECT_TRUE(r.status.stalled());
     EXPECT_GE(took, bound);
     EXPECT_LT(took, 5 * bound);
     if (std::string(c.name) != "write") {
@@ -134,7 +144,7 @@ Co<std::string> writeToGonePeer(net::Conn& conn) {
   std::vector<std::uint8_t> chunk(65536, 2);
   for (int i = 0; i < 100; ++i) {
     net::IoResult r = co_await conn.writeAll(chunk);
-    if (!r.ok()) co_return r.error;
+    if (!r.ok()) co_return r.error();
   }
   co_return "";
 }
@@ -171,7 +181,8 @@ TEST(Conn, EndOfStreamIsZeroBytesWithoutErrorAndReadingAClosedConnFails) {
   pair.far.close();
   const net::IoResult closed = net::run(readFrom(pair.far));
   EXPECT_FALSE(closed.ok());
-  EXPECT_NE(closed.error.find("connection closed"), std::string::npos) << closed.error;
+  EXPECT_NE(closed.error().find("connection closed"), std::string::npos) << closed.error();
+  EXPECT_FALSE(closed.status.stalled());
 }
 
 }  // namespace

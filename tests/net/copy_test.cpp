@@ -1,156 +1,112 @@
-// The direct and relay measurements: their invariants, their staged faults and what they leave.
+// The copies between connections deliver every byte unchanged and in order, on each path.
+#include "platform/net/copy.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "direct.h"
-#include "relay.h"
-#include "support.h"
+#include "support/child_process.h"
+#include "support/net.h"
 
 namespace tavan::test {
 namespace {
 
-constexpr Nanos shortRun = 200'000'000;
+using net::Co;
 
-// text equals pattern, where "<port>" in pattern stands for one or more decimal digits.
-bool matchesWithPort(const std::string& text, const std::string& pattern) {
-  const std::size_t at = pattern.find("<port>");
-  if (at == std::string::npos) return text == pattern;
-  const std::string tail = pattern.substr(at + 6);
-  if (text.compare(0, at, pattern, 0, at) != 0) return false;
-  std::size_t i = at;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return i > at && text.substr(i) == tail;
+constexpr std::int64_t streamSize = 24 << 20;
+
+using net::CopyResult;
+using Copy = Co<CopyResult> (*)(net::Conn&, net::Conn&);
+
+Co<void> relayBetween(net::Conn from, net::Conn to, Copy copy, bool noDescriptorsLeft,
+                      CopyResult& result) {
+  if (noDescriptorsLeft) limitDescriptors(0);  // no pipe can be made now
+  result = co_await copy(from, to);
+  to.close();
+  from.close();
 }
 
-struct Outcome {
-  Measurement m{};
-  std::size_t tasksAfter = 0;       // right after the measurement returned
-  std::size_t tasksAfterDrain = 0;  // after the loop has run every task to its end
+// writer -> relay copy -> checking reader
+Co<Checked> throughRelay(Copy copy, bool noDescriptorsLeft, CopyResult& relayed) {
+  ConnPair in = co_await connectedPair();
+  ConnPair out = co_await connectedPair();
+  net::spawn(writeStream(std::move(in.near), streamSize));
+  net::spawn(
+      relayBetween(std::move(in.far), std::move(out.near), copy, noDescriptorsLeft, relayed));
+  co_return co_await readStream(out.far);
+}
+
+struct Delivery {
+  Checked checked;
+  std::int64_t relayedBytes;
+  bool relayedWithoutError;
 };
 
-Outcome measureAndDrain(Measurement (*measure)(Nanos)) {
-  Outcome o;
-  o.m = measure(shortRun);
-  o.tasksAfter = net::tasksRunning();
+Delivery deliver(Copy copy, bool noDescriptorsLeft) {
+  CopyResult relayed;
+  Delivery d;
+  d.checked = net::run(throughRelay(copy, noDescriptorsLeft, relayed));
   net::runAll();
-  o.tasksAfterDrain = net::tasksRunning();
-  return o;
+  d.relayedBytes = relayed.bytes;
+  d.relayedWithoutError = relayed.status.ok();
+  return d;
 }
 
-TEST(Copy, UnfailedRunsWriteWholeChunksForAtLeastTheDuration) {
-  for (auto [name, measure] : {std::pair{"direct", &direct}, std::pair{"relay", &relay}}) {
-    SCOPED_TRACE(name);
-    const Measurement m = measure(shortRun);
-    EXPECT_GT(m.bytes, 0);
-    EXPECT_EQ(m.bytes % 65536, 0);
-    EXPECT_GE(m.elapsed, shortRun);
-    net::runAll();
-  }
+void expectWhole(const Checked& checked, std::int64_t relayedBytes, bool relayedOk) {
+  EXPECT_EQ(checked.error, "");
+  EXPECT_EQ(checked.bytes, streamSize);
+  EXPECT_EQ(checked.firstMismatch, -1);
+  EXPECT_EQ(relayedBytes, streamSize);
+  EXPECT_TRUE(relayedOk);
 }
 
-TEST(Copy, NoDescriptorOfAMeasurementIsLeftOnceItsTasksHaveDrained) {
-  closedAddress();  // the loop's own epoll descriptor exists from here on
-  const std::set<int> before = openDescriptors();
-  direct(shortRun);
-  relay(shortRun);
-  net::runAll();
-  EXPECT_EQ(openDescriptors(), before);
+TEST(Copy, SplicePathDeliversEveryByteInOrder) {
+  const Delivery d = deliver(&net::spliceCopy, false);
+  expectWhole(d.checked, d.relayedBytes, d.relayedWithoutError);
 }
 
-// Faults staged for real in a child: descriptors exhausted (room for none, or for one listener),
-// a refused connection.
-TEST(Copy, FailuresPrintOneLineAndGiveTheNeutralResult) {
-  const std::string refused = closedAddress();
-  struct Case {
-    const char* name;
-    int room;  // descriptors left; -1: no limit
-    Measurement (*measure)(Nanos);
-    std::string line;  // "<port>" stands for any port
-    std::size_t tasksAfter;
+TEST(Copy, BufferCopyDeliversEveryByteInOrder) {
+  const Delivery d = deliver(&net::bufferCopy, false);
+  expectWhole(d.checked, d.relayedBytes, d.relayedWithoutError);
+}
+
+// With no descriptor left for a pipe the splice copy must take the copy through memory; were it
+// to splice through a pipe it could not make, nothing would arrive.
+TEST(Copy, WithoutAPipeTheSpliceCopyFallsBackAndStillDeliversEverything) {
+  struct Summary {
+    std::int64_t bytes, firstMismatch, relayedBytes;
+    bool readOk, relayedOk;
   };
-  const std::string emfile = "too many open files\n";
-  static std::string refusedAddress;
-  refusedAddress = refused;
-  const Case cases[] = {
-      {"direct, no descriptor", 0, &direct,
-       "  soket açılamadı: listen tcp 127.0.0.1:0: socket: " + emfile, 0},
-      {"relay, no descriptor", 0, &relay,
-       "  soket açılamadı: listen tcp 127.0.0.1:0: socket: " + emfile, 0},
-      // The sink listener opens, the relay listener cannot: the sink's accept loop was started
-      // and ends once its listener is closed; no pump, so no second line.
-      {"relay, room for one listener", 1, &relay,
-       "  soket açılamadı: listen tcp 127.0.0.1:0: socket: " + emfile, 1},
-      // The listener opens, the pump cannot make its socket; the sink waits in accept until
-      // the listener is closed.
-      {"direct, room for the listener only", 1, &direct,
-       "  bağlanılamadı: dial tcp 127.0.0.1:<port>: socket: " + emfile, 1},
-      {"direct, connection refused", -1, [](Nanos d) { return directDialing(refusedAddress, d); },
-       "  bağlanılamadı: dial tcp " + refused + ": connect: connection refused\n", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ChildRun<Outcome> run = inChild<Outcome>([&c] {
-      closedAddress();  // the epoll descriptor exists before the limit
-      if (c.room >= 0) limitDescriptors(c.room);
-      return measureAndDrain(c.measure);
-    });
-    ASSERT_TRUE(run.exitedCleanly()) << run.status;
-    EXPECT_TRUE(matchesWithPort(run.out, c.line)) << run.out;
-    EXPECT_EQ(run.value.m.bytes, 1);
-    EXPECT_EQ(run.value.m.elapsed, 1'000'000'000);
-    EXPECT_EQ(run.value.tasksAfter, c.tasksAfter);
-    EXPECT_EQ(run.value.tasksAfterDrain, 0u);
-  }
-}
-
-std::string captured(Measurement (*measure)(std::string, Nanos), std::string address, Nanos d,
-                     Measurement& m) {
-  const ChildRun<Measurement> run = inChild<Measurement>([&] {
-    const Measurement result = measure(address, d);
-    net::runAll();
-    return result;
+  const ChildRun<Summary> run = inChild<Summary>([] {
+    const Delivery d = deliver(&net::spliceCopy, true);
+    return Summary{d.checked.bytes, d.checked.firstMismatch, d.relayedBytes,
+                   d.checked.error.empty(), d.relayedWithoutError};
   });
-  EXPECT_TRUE(run.exitedCleanly()) << run.status;
-  m = run.value;
-  return run.out;
+  ASSERT_TRUE(run.exitedCleanly()) << run.status << run.out;
+  const Summary& s = run.value;
+  EXPECT_TRUE(s.readOk);
+  EXPECT_EQ(s.bytes, streamSize);
+  EXPECT_EQ(s.firstMismatch, -1);
+  EXPECT_EQ(s.relayedBytes, streamSize);
+  EXPECT_TRUE(s.relayedOk);
 }
 
-TEST(Copy, RelayThatCannotReachItsSinkEndsThePumpAtItsFirstFailedWrite) {
-  constexpr Nanos duration = 5'000'000'000;
-  Measurement m{};
-  const std::string out = captured(&relayForwardingTo, closedAddress(), duration, m);
-  EXPECT_EQ(out, "");
-  EXPECT_GT(m.bytes, 0);  // what was handed over before the relay went
-  EXPECT_LT(m.elapsed, duration / 10);
+Co<CopyResult> relayToGoneSink() {
+  ConnPair in = co_await connectedPair();
+  ConnPair out = co_await connectedPair();
+  out.far.close();  // the sink has gone
+  net::spawn(writeStream(std::move(in.near), 8 << 20));
+  CopyResult r = co_await net::spliceCopy(in.far, out.near);
+  in.far.close();
+  co_return r;
 }
 
-// A peer that never reads can no longer hang a measurement: a sink that never accepted, a relay
-// whose sink never drains. The pump ends once nothing moved for the bound.
-TEST(Copy, APeerThatNeverReadsEndsTheMeasurementAfterTheBound) {
-  constexpr Nanos duration = 20'000'000'000;
-  constexpr Nanos bound = 300'000'000;
-  const PeerTimeout shortened(bound);
-  Result<net::Listener> neverAccepts = net::Listener::listen();
-  ASSERT_TRUE(neverAccepts.ok()) << neverAccepts.error();
-  struct Case {
-    const char* name;
-    Measurement (*measure)(std::string, Nanos);
-  };
-  const Case cases[] = {
-      {"pump into a listener nobody accepts on",
-       [](std::string a, Nanos d) { return net::run(pump(std::move(a), d)); }},
-      {"relay towards a sink nobody drains", &relayForwardingTo},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Measurement m{};
-    const std::string out = captured(c.measure, neverAccepts->address(), duration, m);
-    EXPECT_EQ(out, "");
-    EXPECT_GT(m.bytes, 0);
-    EXPECT_GE(m.elapsed, bound);
-    EXPECT_LT(m.elapsed, duration / 4);
-  }
+TEST(Copy, SplicingTowardsAGoneSinkFailsWithoutEndingTheProcess) {
+  const CopyResult r = net::run(relayToGoneSink());
+  net::runAll();
+  ASSERT_FALSE(r.status.ok());
+  EXPECT_NE(r.status.error().find(": splice: "), std::string::npos) << r.status.error();
+  EXPECT_FALSE(r.status.stalled());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Tasks on the one loop: starting, handing values back, going on across drives, waking accepts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "support.h"
+#include "support/child_process.h"
+#include "support/net.h"
 
 namespace tavan::test {
 namespace {
@@ -110,6 +113,74 @@ TEST(Tasks, AcceptOnAClosedListenerFailsAtOnce) {
   net::spawn(acceptOnce(*listener, error));
   net::runAll();
   EXPECT_NE(error.find("listener closed"), std::string::npos) << error;
+}
+
+Co<void> readInto(net::Conn& conn, net::IoResult& result) {
+  std::uint8_t buf[16];
+  result = co_await conn.read(buf);
+}
+
+// Waits of different lengths: a shorter bound set while a longer wait is pending still ends its
+// own waits on time.
+TEST(Loop, EveryWaitEndsAtItsOwnBoundWhateverTheOthersLength) {
+  ConnPair first = net::run(connectedPair());
+  ConnPair second = net::run(connectedPair());
+  ASSERT_TRUE(first.near.isOpen() && second.near.isOpen());
+  net::IoResult longWait, shortWait;
+  {
+    const PeerTimeout longer(20'000'000'000);
+    net::spawn(readInto(first.near, longWait));
+    net::run(nothing());  // the first read waits now
+  }
+  const PeerTimeout shorter(200'000'000);
+  const Nanos start = now();
+  net::run(readInto(second.near, shortWait));
+  EXPECT_LT(since(start), 2'000'000'000);
+  EXPECT_TRUE(shortWait.status.stalled()) << shortWait.error();
+  EXPECT_EQ(net::tasksRunning(), 1u) << "the longer wait goes on";
+  first.near.close();
+  net::runAll();
+  EXPECT_NE(longWait.error().find("connection closed"), std::string::npos) << longWait.error();
+}
+
+// The loop's own descriptor, found by what /proc says it is.
+int epollDescriptor() {
+  for (int fd : openDescriptors()) {
+    char target[64] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target) == "anon_inode:[eventpoll]")
+      return fd;
+  }
+  return -1;
+}
+
+// When the loop cannot wait for events any more, every waiting operation ends with that error
+// instead of waiting for ever: a read bounded by the peer timeout and an accept without bound.
+TEST(Loop, AFailedWaitForEventsEndsEveryWaitingOperationWithItsError) {
+  struct Seen {
+    bool epollFound, readNamesIt, acceptNamesIt;
+  };
+  const ChildRun<Seen> run = inChild<Seen>([] {
+    ConnPair pair = net::run(connectedPair());
+    Result<net::Listener> listener = net::Listener::listen();
+    std::string acceptError;
+    if (listener) net::spawn(acceptOnce(*listener, acceptError));
+    net::run(nothing());  // the accept waits now
+    const int epfd = epollDescriptor();
+    close(epfd);
+    net::IoResult read;
+    net::run(readInto(pair.near, read));
+    net::runAll();
+    const std::string cause = ": epoll_wait: bad file descriptor";
+    std::printf("%s\n%s\n", read.error().c_str(), acceptError.c_str());
+    return Seen{epfd >= 0, read.error() == "read tcp " + pair.near.peer() + cause,
+                listener && acceptError == "accept tcp " + listener->address() + cause};
+  });
+  ASSERT_TRUE(run.exitedCleanly()) << run.status << run.err;
+  EXPECT_TRUE(run.value.epollFound);
+  EXPECT_TRUE(run.value.readNamesIt) << run.out;
+  EXPECT_TRUE(run.value.acceptNamesIt) << run.out;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace tavan::test {
 namespace {
 
@@ -25,34 +27,32 @@ bool lastLineArrived(std::string& out, std::size_t& scanned, const LineTest& isL
   return false;
 }
 
-void exec(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-}
-
-// Runs body in a child and reads its streams until both end or, with isLast, until the last
-// line has come or the child was silent for timeoutMs; the child is then killed.
-Outcome run(const std::function<void()>& body, bool readOutput, const LineTest* isLast,
+// Starts child in a forked process and reads its streams until both end or, with isLast,
+// until the last line has come or the child was silent for timeoutMs; the child is then killed.
+Outcome run(const std::function<void()>& child, bool readOutput, const LineTest* isLast,
             int timeoutMs) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {"", "pipe failed", -1};
+  if (!readOutput) {
+    close(out[0]);  // before the child starts: its first write already finds no reader
+    out[0] = -1;
+  }
+  std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t pid = fork();
   if (pid == 0) {
     const int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    body();
-    _exit(127);
+    // Only the three streams stay open, as in a child that a shell starts.
+    for (int fd : {devnull, out[0], out[1], err[0], err[1]})
+      if (fd > STDERR_FILENO) close(fd);
+    child();
+    std::fflush(nullptr);
+    _exit(0);
   }
   close(out[1]);
   close(err[1]);
-  if (!readOutput) {
-    close(out[0]);
-    out[0] = -1;
-  }
   Outcome result;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
@@ -106,14 +106,24 @@ std::vector<std::string> Outcome::lines() const {
   return result;
 }
 
+void execute(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
 Outcome runToEnd(const std::vector<std::string>& argv, bool readOutput) {
-  return run([&] { exec(argv); }, readOutput, nullptr, -1);
+  return run([&] { execute(argv); }, readOutput, nullptr, -1);
 }
 
 Outcome runUntilLine(const std::vector<std::string>& argv, const LineTest& isLast, int silenceMs) {
-  return run([&] { exec(argv); }, true, &isLast, silenceMs);
+  return run([&] { execute(argv); }, true, &isLast, silenceMs);
 }
 
-Outcome runInChild(const std::function<void()>& body) { return run(body, true, nullptr, -1); }
+Outcome runInChild(const std::function<void()>& body, bool readOutput) {
+  return run(body, readOutput, nullptr, -1);
+}
 
 }  // namespace tavan::test

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "fixture.h"
 #include "platform/net/net.h"
@@ -15,23 +16,22 @@ namespace {
 struct Outcome {
   bool dialed = false;
   std::uint16_t suite = 0, group = 0;
-  std::vector<std::uint8_t> reply;
+  std::string error;
 };
 
-// A server task that completes the handshake, answers one read with "pong" and closes.
-net::Co<void> pingServer(net::Conn conn, std::shared_ptr<const ServerConfig> config) {
-  co_await serve(std::move(conn), std::move(config));
-}
-
+// Serves one connection: the handshake, then close_notify and the close.
 net::Co<void> acceptOne(net::Listener listener, std::shared_ptr<const ServerConfig> config) {
   auto conn = co_await listener.accept();
-  if (conn) co_await pingServer(std::move(*conn), config);
+  if (conn) co_await serve(std::move(*conn), config);
 }
 
 net::Co<Outcome> dialOnce(std::string address, const ClientConfig& config) {
   Outcome o;
   auto conn = co_await dial(address, config);
-  if (!conn) co_return o;
+  if (!conn) {
+    o.error = conn.error();
+    co_return o;
+  }
   o.dialed = true;
   o.suite = conn->session().suite();
   o.group = conn->session().group();
@@ -63,7 +63,10 @@ TEST(Connection, AnotherCertificateMakesTheDialFail) {
   ASSERT_TRUE(listener);
   net::spawn(acceptOne(*listener, sharedConfig(std::move(other))));
   const ClientConfig client{id.certificate};
-  EXPECT_FALSE(net::run(dialOnce(listener->address(), client)).dialed);
+  const Outcome o = net::run(dialOnce(listener->address(), client));
+  EXPECT_FALSE(o.dialed);
+  EXPECT_EQ(o.error.rfind("handshake tcp " + listener->address() + ": alert sent: ", 0), 0u)
+      << o.error;
   listener->close();
 }
 
@@ -74,7 +77,9 @@ TEST(Connection, ARefusedConnectMakesTheDialFail) {
   const std::string address = listener->address();
   listener->close();
   const ClientConfig client{id.certificate};
-  EXPECT_FALSE(net::run(dialOnce(address, client)).dialed);
+  const Outcome o = net::run(dialOnce(address, client));
+  EXPECT_FALSE(o.dialed);
+  EXPECT_EQ(o.error, "dial tcp " + address + ": connect: connection refused");
 }
 
 }  // namespace

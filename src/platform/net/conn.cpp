@@ -6,8 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/errors.h"
 #include "platform/net/address.h"
-#include "platform/net/errors.h"
+#include "platform/net/readiness.h"
 
 namespace tavan::net {
 
@@ -15,19 +16,22 @@ using detail::Wait;
 
 namespace {
 
-std::string endError(Wait::End end, std::string_view op, const detail::ConnState* s) {
+// How a wait that did not end ready ended, as the operation's failure.
+Failure endFailure(Wait::End end, std::string_view op, const detail::ConnState* s) {
   const std::string address = s ? s->peerText() : std::string("?");
   switch (end) {
     case Wait::End::timedOut:
-      return timeoutError(op, address);
+      return stalledFailure(op, address, peerTimeout());
     case Wait::End::closed:
-      return ownError(op, address, "connection closed");
+      return netFailure(op, address, "connection closed");
     case Wait::End::busy:
-      return ownError(op, address, "another task waits on this connection");
+      return netFailure(op, address, "another task waits on this connection");
+    case Wait::End::failed:
+      return netFailure(op, address, "epoll_wait", detail::loopError());
     case Wait::End::ready:
       break;
   }
-  return {};
+  return netFailure(op, address, "ended well");  // not reached: callers test for ready first
 }
 
 bool closed(const detail::ConnState* s) { return !s || s->watched.fd < 0; }
@@ -47,7 +51,7 @@ bool ReadOp::attempt() {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-    result_.error = systemError("read", s_->peerText(), "recv", errno);
+    result_.status = netFailure("read", s_->peerText(), "recv", errno);
     return true;
   }
 }
@@ -69,7 +73,7 @@ bool ReadOp::await_suspend(std::coroutine_handle<> h) {
 }
 
 IoResult ReadOp::await_resume() {
-  if (wait_.end != Wait::End::ready) result_.error = endError(wait_.end, "read", s_);
+  if (wait_.end != Wait::End::ready) result_.status = endFailure(wait_.end, "read", s_);
   return std::move(result_);
 }
 
@@ -85,7 +89,7 @@ bool WriteOp::attempt() {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-    result_.error = systemError("write", s_->peerText(), "send", errno);
+    result_.status = netFailure("write", s_->peerText(), "send", errno);
     return true;
   }
   return true;
@@ -114,13 +118,13 @@ bool WriteOp::await_suspend(std::coroutine_handle<> h) {
 }
 
 IoResult WriteOp::await_resume() {
-  if (wait_.end != Wait::End::ready) result_.error = endError(wait_.end, "write", s_);
+  if (wait_.end != Wait::End::ready) result_.status = endFailure(wait_.end, "write", s_);
   return std::move(result_);
 }
 
 // Readiness.
 
-bool ReadinessOp::await_suspend(std::coroutine_handle<> h) {
+bool detail::ReadinessOp::await_suspend(std::coroutine_handle<> h) {
   if (closed(s_)) {
     wait_.end = Wait::End::closed;
     return false;
@@ -130,7 +134,10 @@ bool ReadinessOp::await_suspend(std::coroutine_handle<> h) {
   return detail::suspend(wait_, s_->watched, writing_, true, h);
 }
 
-std::string ReadinessOp::await_resume() { return endError(wait_.end, op_, s_); }
+Status detail::ReadinessOp::await_resume() {
+  if (wait_.end == Wait::End::ready) return {};
+  return endFailure(wait_.end, op_, s_);
+}
 
 // The connection.
 
@@ -158,46 +165,46 @@ Result<Conn> Conn::adopt(int fd, const sockaddr_in& peer, std::string_view op) {
   if (const char* failed = detail::watch(s->watched)) {
     const int err = errno;
     ::close(fd);
-    return Failure{systemError(op, formatAddress(peer), failed, err)};
+    return netFailure(op, formatAddress(peer), failed, err);
   }
   return Conn(std::move(s));
 }
 
-std::string Conn::setNoDelay(std::string_view op) {
+Status Conn::setNoDelay(std::string_view op) {
   const int one = 1;
-  if (::setsockopt(fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0) return {};
-  return systemError(op, peer(), "setsockopt", errno);
+  if (::setsockopt(s_->watched.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0) return {};
+  return netFailure(op, peer(), "setsockopt", errno);
 }
 
 Co<Result<Conn>> dial(std::string address) {
   const std::optional<sockaddr_in> peer = parseAddress(address);
-  if (!peer) co_return Failure{ownError("dial", address, "invalid address")};
+  if (!peer) co_return netFailure("dial", address, "invalid address");
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) co_return Failure{systemError("dial", address, "socket", errno)};
+  if (fd < 0) co_return netFailure("dial", address, "socket", errno);
   Result<Conn> conn = Conn::adopt(fd, *peer, "dial");
   if (!conn) co_return std::move(conn);
 
   const sockaddr* to = reinterpret_cast<const sockaddr*>(&*peer);
   if (::connect(fd, to, sizeof *peer) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) {
-      co_return Failure{systemError("dial", address, "connect", errno)};
+      co_return netFailure("dial", address, "connect", errno);
     }
     // In progress: writable once it has succeeded or failed; SO_ERROR tells which.
     for (;;) {
-      const std::string waited = co_await conn->waitWritable("dial");
-      if (!waited.empty()) co_return Failure{waited};
+      const Status waited = co_await detail::writable(*conn, "dial");
+      if (!waited) co_return waited.failure();
       int err = 0;
       socklen_t len = sizeof err;
       if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-      if (err != 0) co_return Failure{systemError("dial", address, "connect", err)};
+      if (err != 0) co_return netFailure("dial", address, "connect", err);
       sockaddr_in remote{};
       socklen_t remoteLen = sizeof remote;
       if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) == 0) break;
-      if (errno != ENOTCONN) co_return Failure{systemError("dial", address, "getpeername", errno)};
+      if (errno != ENOTCONN) co_return netFailure("dial", address, "getpeername", errno);
     }
   }
-  const std::string noDelay = conn->setNoDelay("dial");
-  if (!noDelay.empty()) co_return Failure{noDelay};
+  const Status noDelay = conn->setNoDelay("dial");
+  if (!noDelay) co_return noDelay.failure();
   co_return std::move(conn);
 }
 

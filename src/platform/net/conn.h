@@ -9,20 +9,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
 #include "platform/net/task.h"
 #include "platform/net/wait.h"
+#include "platform/result.h"
 
 namespace tavan::net {
 
-// What a read or a write did: the bytes moved, and an error text, empty when none. A read of
-// 0 bytes with no error is the end of the stream. Bytes can come with an error (a write that
-// handed over part of its data first).
+// What a read or a write did: the bytes moved, and how it ended. A read of 0 bytes that ended
+// well is the end of the stream. Bytes can come with a failure (a write that handed over part
+// of its data first).
 struct IoResult {
   std::size_t bytes = 0;
-  std::string error;
-  bool ok() const { return error.empty(); }
-  bool endOfStream() const { return bytes == 0 && error.empty(); }
+  Status status;
+  bool ok() const { return status.ok(); }
+  const std::string& error() const { return status.error(); }
+  bool endOfStream() const { return bytes == 0 && ok(); }
 };
 
 namespace detail {
@@ -31,6 +32,7 @@ struct ConnState {
   sockaddr_in peer{};
   std::string peerText() const;
 };
+struct ConnAccess;  // for the copies and the dial inside this module
 }  // namespace detail
 
 class Conn;
@@ -49,7 +51,7 @@ class ReadOp {
   static bool retry(detail::Wait& wait);
   bool attempt();  // true when finished
 
-  detail::Wait wait_;  // first member: retry() finds the op from it
+  detail::Wait wait_;  // its op points back here, for retry()
   detail::ConnState* s_;
   std::span<std::uint8_t> buffer_;
   IoResult result_;
@@ -75,26 +77,6 @@ class WriteOp {
   IoResult result_;
 };
 
-// `co_await conn.waitReadable()` / `waitWritable()`: for callers that make their own system
-// calls (splice) and got EAGAIN. Yields an error text, empty when the socket is (probably)
-// ready: a wake-up can be early, so the caller tries again and waits again on EAGAIN.
-class ReadinessOp {
- public:
-  bool await_ready() { return false; }
-  bool await_suspend(std::coroutine_handle<> h);
-  std::string await_resume();
-
- private:
-  friend class Conn;
-  ReadinessOp(detail::ConnState* s, bool writing, std::string_view op)
-      : s_(s), writing_(writing), op_(op) {}
-
-  detail::Wait wait_;
-  detail::ConnState* s_;
-  bool writing_;
-  std::string_view op_;
-};
-
 // A non-blocking, close-on-exec TCP connection with TCP_NODELAY, registered with the loop.
 // Move-only; closed by close() or on destruction. One task reads it and one task writes it;
 // it must outlive the operations on it.
@@ -109,16 +91,7 @@ class Conn {
 
   ReadOp read(std::span<std::uint8_t> buffer) { return ReadOp(s_.get(), buffer); }
   WriteOp writeAll(std::span<const std::uint8_t> data) { return WriteOp(s_.get(), data); }
-  // op names the operation in an error text.
-  ReadinessOp waitReadable(std::string_view op = "read") {
-    return ReadinessOp(s_.get(), false, op);
-  }
-  ReadinessOp waitWritable(std::string_view op = "write") {
-    return ReadinessOp(s_.get(), true, op);
-  }
-
-  int fd() const { return s_ ? s_->watched.fd : -1; }
-  bool isOpen() const { return fd() >= 0; }
+  bool isOpen() const { return s_ && s_->watched.fd >= 0; }
   // The peer's address as text, "127.0.0.1:41234".
   std::string peer() const;
   // Closes the socket; an operation of another task still waiting on it ends with an error.
@@ -127,10 +100,11 @@ class Conn {
   // Takes over fd, a non-blocking TCP socket, and registers it with the loop. On failure the
   // fd is closed and the error text names op and the failing call.
   static Result<Conn> adopt(int fd, const sockaddr_in& peer, std::string_view op);
-  // Sets TCP_NODELAY; returns the error text (naming op), empty when none.
-  std::string setNoDelay(std::string_view op);
+  // Sets TCP_NODELAY; a failure names op.
+  Status setNoDelay(std::string_view op);
 
  private:
+  friend struct detail::ConnAccess;
   explicit Conn(std::unique_ptr<detail::ConnState> s) : s_(std::move(s)) {}
   std::unique_ptr<detail::ConnState> s_;
 };

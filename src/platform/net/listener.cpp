@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/errors.h"
 #include "platform/net/address.h"
-#include "platform/net/errors.h"
 
 namespace tavan::net {
 
@@ -24,13 +24,13 @@ detail::ListenerState::~ListenerState() { close(); }
 
 Result<Listener> Listener::listen(std::string_view address) {
   const std::optional<sockaddr_in> local = parseAddress(address);
-  if (!local) return Failure{ownError("listen", address, "invalid address")};
+  if (!local) return netFailure("listen", address, "invalid address");
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Failure{systemError("listen", address, "socket", errno)};
+  if (fd < 0) return netFailure("listen", address, "socket", errno);
   auto fail = [&](std::string_view call) {
     const int err = errno;
     ::close(fd);
-    return Failure{systemError("listen", address, call, err)};
+    return netFailure("listen", address, call, err);
   };
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&*local), sizeof *local) != 0) {
     return fail("bind");
@@ -47,7 +47,7 @@ Result<Listener> Listener::listen(std::string_view address) {
     const int err = errno;
     s->closed = true;  // never registered: only the fd to close
     ::close(fd);
-    return Failure{systemError("listen", address, failed, err)};
+    return netFailure("listen", address, failed, err);
   }
   s->address = formatAddress(actual);
   return Listener(std::move(s));
@@ -62,9 +62,9 @@ bool AcceptOp::attempt() {
     if (fd >= 0) {
       Result<Conn> conn = Conn::adopt(fd, peer, "accept");
       if (conn) {
-        std::string noDelay = conn->setNoDelay("accept");
-        if (!noDelay.empty()) {
-          result_.emplace(Failure{std::move(noDelay)});
+        const Status noDelay = conn->setNoDelay("accept");
+        if (!noDelay) {
+          result_.emplace(noDelay.failure());
           return true;
         }
       }
@@ -74,7 +74,7 @@ bool AcceptOp::attempt() {
     // A connection that was reset while queued is not this listener's failure.
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-    result_.emplace(Failure{systemError("accept", s_->address, "accept4", errno)});
+    result_.emplace(netFailure("accept", s_->address, "accept4", errno));
     return true;
   }
 }
@@ -98,9 +98,12 @@ bool AcceptOp::await_suspend(std::coroutine_handle<> h) {
 Result<Conn> AcceptOp::await_resume() {
   if (result_) return std::move(*result_);
   if (wait_.end == Wait::End::busy) {
-    return Failure{ownError("accept", s_->address, "another task waits in accept")};
+    return netFailure("accept", s_->address, "another task waits in accept");
   }
-  return Failure{ownError("accept", s_->address, "listener closed")};
+  if (wait_.end == Wait::End::failed) {
+    return netFailure("accept", s_->address, "epoll_wait", detail::loopError());
+  }
+  return netFailure("accept", s_->address, "listener closed");
 }
 
 }  // namespace tavan::net

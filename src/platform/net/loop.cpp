@@ -16,8 +16,8 @@ namespace tavan::net {
 namespace detail {
 namespace {
 
-// The one loop of the program. Waits are kept in a list by deadline; since every bounded wait
-// has the same length, appending keeps the list in order, so no heap and no allocation.
+// The one loop of the program. Bounded waits are kept in a list by deadline, so no heap and no
+// allocation: most waits have the same length, and a new one then goes at the end at once.
 class Loop {
  public:
   Loop() {
@@ -35,13 +35,17 @@ class Loop {
 
   void schedule(std::coroutine_handle<> h) { ready_.push_back(h); }
 
+  // In deadline order: from the end backwards past every later deadline, which for waits of
+  // one length is none.
   void link(Wait& wait) {
     wait.deadline = now() + timeout_;
     if (wait.deadline == 0) wait.deadline = 1;
-    wait.prev = tail_;
-    wait.next = nullptr;
-    (tail_ ? tail_->next : head_) = &wait;
-    tail_ = &wait;
+    Wait* after = tail_;
+    while (after && after->deadline > wait.deadline) after = after->prev;
+    wait.prev = after;
+    wait.next = after ? after->next : head_;
+    (wait.next ? wait.next->prev : tail_) = &wait;
+    (after ? after->next : head_) = &wait;
   }
 
   void unlink(Wait& wait) {
@@ -50,6 +54,22 @@ class Loop {
     (wait.next ? wait.next->prev : tail_) = wait.prev;
     wait.prev = wait.next = nullptr;
     wait.deadline = 0;
+  }
+
+  void list(Watched& w) {
+    w.prev = nullptr;
+    w.next = watched_;
+    if (watched_) watched_->prev = &w;
+    watched_ = &w;
+    w.listed = true;
+  }
+
+  void unlist(Watched& w) {
+    if (!w.listed) return;
+    (w.prev ? w.prev->next : watched_) = w.next;
+    if (w.next) w.next->prev = w.prev;
+    w.prev = w.next = nullptr;
+    w.listed = false;
   }
 
   // Takes the wait out of its slot and its deadline list and queues its coroutine.
@@ -86,6 +106,13 @@ class Loop {
     if (epfd_ < 0) std::abort();
     epoll_event events[64];
     const int n = epoll_wait(epfd_, events, 64, timeoutMs);
+    if (n < 0 && errno != EINTR) {
+      // No event can be told any more: every waiting operation ends with the error, so that
+      // each measurement gets its failure back instead of waiting for ever.
+      error_ = errno;
+      failAll();
+      return;
+    }
     // First phase: settle every reported wait (retries run here) and queue the finished ones;
     // nothing is resumed yet, so no fd of this batch can be closed under us.
     for (int i = 0; i < n; ++i) {
@@ -100,18 +127,27 @@ class Loop {
     }
   }
 
+  void failAll() {
+    for (Watched* w = watched_; w; w = w->next) {
+      if (w->reader) finish(*w->reader, Wait::End::failed);
+      if (w->writer) finish(*w->writer, Wait::End::failed);
+    }
+  }
+
   void settle(Wait& wait) {
     if (!wait.retry || wait.retry(wait)) finish(wait, Wait::End::ready);
   }
 
   std::size_t tasks_ = 0;
   Nanos timeout_ = defaultPeerTimeout;
+  int error_ = 0;
 
  private:
   int epfd_ = -1;
   std::vector<std::coroutine_handle<>> ready_, running_;
   Wait* head_ = nullptr;
   Wait* tail_ = nullptr;
+  Watched* watched_ = nullptr;
 };
 
 Loop& loop() {
@@ -125,19 +161,24 @@ void schedule(std::coroutine_handle<> h) { loop().schedule(h); }
 void drive(std::coroutine_handle<> root) { loop().drive(root); }
 void taskStarted() { ++loop().tasks_; }
 void taskEnded() { --loop().tasks_; }
+int loopError() { return loop().error_; }
 
 const char* watch(Watched& w) {
-  const int epfd = loop().epollFd();
+  Loop& l = loop();
+  const int epfd = l.epollFd();
   if (epfd < 0) return "epoll_create1";
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
   ev.data.ptr = &w;
-  return epoll_ctl(epfd, EPOLL_CTL_ADD, w.fd, &ev) == 0 ? nullptr : "epoll_ctl";
+  if (epoll_ctl(epfd, EPOLL_CTL_ADD, w.fd, &ev) != 0) return "epoll_ctl";
+  l.list(w);
+  return nullptr;
 }
 
 void unwatch(Watched& w) {
   Loop& l = loop();
   if (w.fd >= 0) epoll_ctl(l.epollFd(), EPOLL_CTL_DEL, w.fd, nullptr);
+  l.unlist(w);
   if (w.reader) l.finish(*w.reader, Wait::End::closed);
   if (w.writer) l.finish(*w.writer, Wait::End::closed);
 }

@@ -11,7 +11,8 @@ struct Watched;
 // One suspended operation. It lives in the awaiting coroutine's frame, so waiting allocates
 // nothing.
 struct Wait {
-  enum class End { ready, timedOut, closed, busy };
+  // failed: the loop's own wait for events failed (loopError() tells why).
+  enum class End { ready, timedOut, closed, busy, failed };
 
   std::coroutine_handle<> handle;
   void* op = nullptr;  // the awaitable that owns this wait, for retry
@@ -26,11 +27,15 @@ struct Wait {
   Wait* next = nullptr;
 };
 
-// An fd registered with the loop once, edge-triggered, for reading and writing at once.
+// An fd registered with the loop once, edge-triggered, for reading and writing at once. The
+// loop keeps every registered one in a list, to end their waits when it cannot wait itself.
 struct Watched {
   int fd = -1;
   Wait* reader = nullptr;
   Wait* writer = nullptr;
+  Watched* prev = nullptr;
+  Watched* next = nullptr;
+  bool listed = false;
 };
 
 // Registers w.fd; on failure returns the failing call's name with errno set, else null.
@@ -42,5 +47,7 @@ void unwatch(Watched& w);
 bool suspend(Wait& wait, Watched& w, bool writing, bool bounded, std::coroutine_handle<> h);
 // A retry made progress without finishing: the bound starts again.
 void progressed(Wait& wait);
+// The error number of the loop's failed epoll_wait, for waits that ended with End::failed.
+int loopError();
 
 }  // namespace tavan::net::detail

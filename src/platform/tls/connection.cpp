@@ -1,25 +1,38 @@
 #include "platform/tls/connection.h"
 
 #include <span>
+#include <string>
+#include <utility>
+
+#include "platform/errors.h"
 
 namespace tavan::tls {
 namespace {
 
+// Why the session ended, in the shape of the other error texts.
+Failure sessionFailure(const Session& s, std::string_view address) {
+  const int alert = static_cast<int>(s.alert());
+  return netFailure(
+      "handshake", address,
+      (s.alertReceived() ? "alert received: " : "alert sent: ") + std::to_string(alert));
+}
+
 // Sends what the session has to send and feeds it what arrives until done() holds. A peer that
 // stops answering ends it through the connection's bounded waits.
 template <typename Done>
-net::Co<bool> drive(net::Conn& conn, Session& s, std::uint8_t* buffer, Done done) {
+net::Co<Status> drive(net::Conn& conn, Session& s, std::uint8_t* buffer, Done done) {
   const std::span<std::uint8_t> space(buffer, readBufferSize);
   for (;;) {
     if (!s.outbox().empty()) {
-      const net::IoResult written = co_await conn.writeAll(s.outbox());
+      net::IoResult written = co_await conn.writeAll(s.outbox());
       s.outbox().clear();
-      if (!written.ok()) co_return false;
+      if (!written.ok()) co_return std::move(written.status);
     }
-    if (done()) co_return true;
-    if (s.failed()) co_return false;
-    const net::IoResult got = co_await conn.read(space);
-    if (!got.ok() || got.endOfStream()) co_return false;
+    if (done()) co_return Status{};
+    if (s.failed()) co_return sessionFailure(s, conn.peer());
+    net::IoResult got = co_await conn.read(space);
+    if (!got.ok()) co_return std::move(got.status);
+    if (got.endOfStream()) co_return netFailure("read", conn.peer(), "connection closed by peer");
     s.receive(space.first(got.bytes));
   }
 }
@@ -33,15 +46,16 @@ net::Co<void> TlsConn::close() {
   conn_.close();
 }
 
-net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& config) {
-  auto conn = co_await net::dial(address);
-  if (!conn) co_return std::nullopt;
+net::Co<Result<TlsConn>> dial(std::string address, const ClientConfig& config) {
+  Result<net::Conn> conn = co_await net::dial(address);
+  if (!conn) co_return conn.failure();
   auto session = std::make_unique<ClientHandshake>(config);
   Session& s = *session;
   ReadBuffer buffer = makeReadBuffer();
-  if (!co_await drive(*conn, s, buffer.get(), [&s] { return s.established(); })) {
+  const Status done = co_await drive(*conn, s, buffer.get(), [&s] { return s.established(); });
+  if (!done) {
     conn->close();
-    co_return std::nullopt;
+    co_return done.failure();
   }
   co_return TlsConn(std::move(*conn), std::move(session), std::move(buffer));
 }

@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/net/net.h"
+#include "platform/result.h"
 #include "platform/tls/client.h"
 #include "platform/tls/server.h"
 
@@ -40,8 +40,9 @@ class TlsConn {
 };
 
 // Connects to address and runs the client half; returns once the client's Finished has been
-// written, or nullopt after a failure, with nothing left open.
-net::Co<std::optional<TlsConn>> dial(std::string address, const ClientConfig& config);
+// written. A failure leaves nothing open; a handshake that fails reads like
+// "handshake tcp 127.0.0.1:41234: alert sent: 42".
+net::Co<Result<TlsConn>> dial(std::string address, const ClientConfig& config);
 
 // The server half on an accepted connection: the handshake, then close_notify if it completed,
 // then the close.

@@ -1,56 +1,14 @@
 #pragma once
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "platform/clock.h"
 #include "platform/net/net.h"
 
+// Connections, descriptors and streams for the tests of the loop and of the copy measurements.
 namespace tavan::test {
-
-// What a child process printed on stdout, how it ended, and the value its body returned.
-template <class R>
-struct ChildRun {
-  std::string out;
-  int status = 0;  // as waitpid reports it
-  R value{};
-  bool exitedCleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-};
-
-// Runs body in a forked child with stdout going to a pipe; its result comes back through shared
-// memory. Faults that change the process (descriptor limits) stay in the child.
-std::string readAll(int fd);
-template <class R>
-ChildRun<R> inChild(const std::function<R()>& body) {
-  static_assert(std::is_trivially_copyable_v<R>);
-  void* shared =
-      mmap(nullptr, sizeof(R), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  int fds[2];
-  ChildRun<R> run;
-  if (shared == MAP_FAILED || pipe(fds) != 0) return run;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[1]);
-    *static_cast<R*>(shared) = body();
-    _exit(0);
-  }
-  close(fds[1]);
-  run.out = readAll(fds[0]);
-  close(fds[0]);
-  waitpid(pid, &run.status, 0);
-  run.value = *static_cast<R*>(shared);
-  munmap(shared, sizeof(R));
-  return run;
-}
 
 // Sets the soft descriptor limit so that only `room` more descriptors can be opened.
 void limitDescriptors(int room);

@@ -1,34 +1,26 @@
-#include "support.h"
+#include "support/net.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 namespace tavan::test {
 
-std::string readAll(int fd) {
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return text;
-    }
-  }
-}
-
 void limitDescriptors(int room) {
-  const int lowestFree = dup(0);
-  close(lowestFree);
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(lowestFree + room);
-  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::abort();
+  // The limit is the lowest number past `room` free ones: holes below the highest open
+  // descriptor count as room too.
+  const std::set<int> open = openDescriptors();
+  int limit = 0;
+  for (int free = 0; free <= room; ++limit)
+    if (!open.count(limit)) ++free;
+  rlimit current{};
+  getrlimit(RLIMIT_NOFILE, &current);
+  current.rlim_cur = static_cast<rlim_t>(limit - 1);
+  if (setrlimit(RLIMIT_NOFILE, &current) != 0) std::abort();
 }
 
 std::set<int> openDescriptors() {
@@ -110,7 +102,7 @@ net::Co<Checked> readStream(net::Conn& conn) {
   for (;;) {
     const net::IoResult got = co_await conn.read(buffer);
     if (!got.ok()) {
-      checked.error = got.error;
+      checked.error = got.error();
       break;
     }
     if (got.endOfStream()) break;
