@@ -11,7 +11,8 @@ namespace tavan::tls {
 namespace {
 
 // The certificate is one fixed template, so it is written here field by field in DER rather
-// than through libcrypto's X.509 API, which would bring in most of libcrypto's objects.
+// than built through libcrypto's X.509 objects: each byte is in plain sight, and the times
+// need no time_t, which has 32 bits on armhf.
 
 using Der = std::vector<std::uint8_t>;
 
