@@ -28,9 +28,8 @@ arm64:
 	cmake --build --preset arm64 -j$(JOBS) --target tavanmetre
 
 # Native tests, the unit tests under the sanitizers, the ciphers' plain C++ paths (which the
-# targets without hand-written ones use), the armhf build's tests under qemu-arm; for armel
-# (under an ARMv5 model) and arm64 the tests of what differs between targets (ciphers, ML-KEM,
-# the TLS engine) and the binary end to end; then each fuzzer for a short fixed time.
+# targets without hand-written ones use), each device build's tests under qemu-user (armel's
+# under an ARMv5 model), then each fuzzer for a short fixed time.
 test:
 	scripts/install-deps test
 	cmake --preset dev
