@@ -8,6 +8,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "fixture.h"
@@ -134,31 +135,33 @@ TEST(Certificate, SignedPartIsByteForByteWhatTheX509ApiEncodes) {
 // RFC 5280's times: UTCTime from 1950 to 2049, GeneralizedTime outside; whole seconds
 // rounded towards the past, dates of the Gregorian calendar.
 TEST(Certificate, TimesTakeTheFormOfTheirYear) {
+  // A time of day in seconds and nanoseconds.
+  auto at = [](std::int64_t seconds, Nanos fraction) { return seconds * 1'000'000'000 + fraction; };
   struct Case {
     const char* what;
-    std::int64_t seconds;
-    Nanos fraction;
+    Nanos at;
     int type;
     const char* text;
   } cases[] = {
-      {"the epoch", 0, 0, V_ASN1_UTCTIME, "700101000000Z"},
-      {"half a second before it", -1, 500'000'000, V_ASN1_UTCTIME, "691231235959Z"},
-      {"first second of 1950", -631'152'000, 0, V_ASN1_UTCTIME, "500101000000Z"},
-      {"last second of 1949", -631'152'001, 999'999'999, V_ASN1_GENERALIZEDTIME, "19491231235959Z"},
-      {"a leap day", 951'782'400, 0, V_ASN1_UTCTIME, "000229000000Z"},
-      {"past a 32-bit time_t", 2'147'483'648, 0, V_ASN1_UTCTIME, "380119031408Z"},
-      {"last second of 2049", 2'524'607'999, 999'999'999, V_ASN1_UTCTIME, "491231235959Z"},
-      {"first second of 2050", 2'524'608'000, 0, V_ASN1_GENERALIZEDTIME, "20500101000000Z"},
-      {"the latest time there is", 9'223'372'036, 854'775'807, V_ASN1_GENERALIZEDTIME,
+      {"the epoch", at(0, 0), V_ASN1_UTCTIME, "700101000000Z"},
+      {"half a second before it", at(-1, 500'000'000), V_ASN1_UTCTIME, "691231235959Z"},
+      {"first second of 1950", at(-631'152'000, 0), V_ASN1_UTCTIME, "500101000000Z"},
+      {"last second of 1949", at(-631'152'001, 999'999'999), V_ASN1_GENERALIZEDTIME,
+       "19491231235959Z"},
+      {"a leap day", at(951'782'400, 0), V_ASN1_UTCTIME, "000229000000Z"},
+      {"past a 32-bit time_t", at(2'147'483'648, 0), V_ASN1_UTCTIME, "380119031408Z"},
+      {"last second of 2049", at(2'524'607'999, 999'999'999), V_ASN1_UTCTIME, "491231235959Z"},
+      {"first second of 2050", at(2'524'608'000, 0), V_ASN1_GENERALIZEDTIME, "20500101000000Z"},
+      {"the latest time there is", std::numeric_limits<Nanos>::max(), V_ASN1_GENERALIZEDTIME,
        "22620411234716Z"},
-      {"the earliest", -9'223'372'037, 145'224'192, V_ASN1_GENERALIZEDTIME, "16770921001243Z"},
+      {"the earliest", std::numeric_limits<Nanos>::min(), V_ASN1_GENERALIZEDTIME,
+       "16770921001243Z"},
   };
   const auto key = EcdsaKey::generate();
   ASSERT_TRUE(key);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Nanos at = c.seconds * 1'000'000'000 + c.fraction;
-    const auto der = makeCertificate(*key, at, at);
+    const auto der = makeCertificate(*key, c.at, c.at);
     ASSERT_TRUE(der);
     Parsed cert(*der);
     ASSERT_TRUE(cert.x);
