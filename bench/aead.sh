@@ -2,7 +2,9 @@
 # Sealing throughput of our AEADs beside OpenSSL's scalar code, on 16 KiB records; MB = 2^20 bytes.
 #   natively (x86-64): `openssl speed -evp` with OPENSSL_ia32cap=0 (table AES, 4-bit GHASH,
 #     integer ChaCha20 and Poly1305), and OpenSSL's EVP through our own sealing loop;
-#   if build/armhf exists: both armhf programs under qemu-arm-static with OPENSSL_armcap=0.
+#   if build/armhf exists: both armhf programs under qemu-arm-static with OPENSSL_armcap=0;
+#   if build/armel exists too: our armel code (ARMv5TE, under qemu-arm's ARMv5 model arm926)
+#     beside our armhf code. These are emulator figures: they compare code, not devices.
 # Ours and the peer take turns, cipher by cipher, for ROUNDS rounds, and each keeps its best
 # run, so that a load from elsewhere on the machine weighs on both alike. Prints ours / peer.
 #   bench/aead.sh [whole seconds per run, default 3]    (settings: bench/common.sh)
@@ -33,10 +35,10 @@ program() { "${pin[@]}" "$@" | awk '{ print $2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 line() { printf '%-18s %12s %12s %8s\n' "$@"; }
 
-# table TITLE OURS-PREFIX PEER-PREFIX PEER-NAME
+# table TITLE OURS-PREFIX PEER-PREFIX PEER-NAME [OURS-NAME]
 table() {
   echo "$1"
-  line cipher "ours MB/s" "$4 MB/s" ratio
+  line cipher "${5:-ours} MB/s" "$4 MB/s" ratio
   for c in "${ciphers[@]}"; do
     local ours peer
     ours=$(cat "$tmp/$2.$c")
@@ -75,4 +77,21 @@ if [ -f "$armhf/CMakeCache.txt" ]; then
 else
   echo
   echo "armhf: no build in $armhf (cmake --preset armhf), skipped"
+fi
+
+if [ -f "$armhf/CMakeCache.txt" ] && [ -f "$armel/CMakeCache.txt" ]; then
+  build "$armel" aead_bench
+  for ((r = 1; r <= rounds; r++)); do
+    for c in "${ciphers[@]}"; do
+      keep "$tmp/armel.$c" \
+        "$(program qemu-arm-static -cpu arm926 "$armel/bench/aead_bench" "$seconds" "$c")"
+      keep "$tmp/armhf.$c" "$(program qemu-arm-static "$armhf/bench/aead_bench" "$seconds" "$c")"
+    done
+  done
+  echo
+  table "armel (ARMv5TE, qemu-arm -cpu arm926) beside armhf (ARMv7), both ours under qemu-arm, best of $rounds runs of $seconds s: emulator figures, not a device's" \
+    armel armhf armhf armel
+elif [ -f "$armhf/CMakeCache.txt" ]; then
+  echo
+  echo "armel: no build in $armel (cmake --preset armel), skipped"
 fi

@@ -1,12 +1,14 @@
 # What the benchmark scripts share; each sources it first. Settings, all optional:
 #   NATIVE_BUILD  this machine's build folder (default build/native, the native preset)
 #   ARMHF_BUILD   the armhf build folder, used where it exists (default build/armhf)
+#   ARMEL_BUILD   the armel build folder, used where it exists (default build/armel)
 #   BENCH_CPU     the processor that every measured process is pinned to (default 0)
 #   ROUNDS        how many rounds each side runs (default 3)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 native=${NATIVE_BUILD:-build/native}
 armhf=${ARMHF_BUILD:-build/armhf}
+armel=${ARMEL_BUILD:-build/armel}
 cpu=${BENCH_CPU:-0}
 rounds=${ROUNDS:-3}
 
@@ -18,12 +20,13 @@ scripts/install-deps bench >&2
 # processes a share of the processor each against our one, and measure that instead.
 pin=(nice -n -20 taskset -c "$cpu")
 
-# build DIR TARGET...: configures DIR with its preset (native or armhf) when it is not yet,
+# build DIR TARGET...: configures DIR with its preset (native, armhf or armel) when it is not yet,
 # then builds the targets; the build's output only when it fails.
 build() {
   local dir=$1 preset=native log
   shift
   [ "$dir" = "$armhf" ] && preset=armhf
+  [ "$dir" = "$armel" ] && preset=armel
   log=$(mktemp)
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake --preset "$preset" -B "$dir" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }

@@ -18,11 +18,17 @@ using Lines = std::vector<std::string>;
 
 const std::string fixtures = TAVAN_CPU_FIXTURES;
 
-// A shell command run in a private mount namespace: first the mount, then the binary.
+// A shell command run in a private mount namespace: first the mount, then the binary (under the
+// build's emulator for a cross build).
 std::vector<std::string> inNamespace(const std::string& mount, bool thenBinary) {
-  std::string script = mount;
-  if (thenBinary) script += " && exec \"$0\"";
-  return {"unshare", "-m", "--propagation", "private", "sh", "-c", script, TAVAN_BINARY};
+  std::vector<std::string> command = {"unshare", "-m", "--propagation", "private", "sh", "-c"};
+  if (!thenBinary) {
+    command.push_back(mount);
+    return command;
+  }
+  command.insert(command.end(), {mount + " && exec \"$@\"", "sh"});
+  for (const std::string& part : test::programCommand(TAVAN_BINARY)) command.push_back(part);
+  return command;
 }
 
 bool namespaceAllows(const std::string& mount) {

@@ -17,16 +17,8 @@ namespace {
 using test::Outcome;
 using test::runToEnd;
 
-// The binary under test, or under the emulator for a cross build.
-std::vector<std::string> binaryCommand() {
-#ifdef __arm__
-  // The test runs under user-mode emulation; its exec goes to the host kernel, which runs the
-  // emulator natively.
-  return {"qemu-arm-static", TAVAN_BINARY};
-#else
-  return {TAVAN_BINARY};
-#endif
-}
+// The binary under test, under the build's emulator for a cross build.
+std::vector<std::string> binaryCommand() { return test::programCommand(TAVAN_BINARY); }
 
 const std::string rate = R"( +\d+ Mbit/s   \( *\d+\.\d MB/s\))";
 

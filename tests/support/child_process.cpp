@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavan::test {
@@ -96,6 +97,19 @@ Outcome run(const std::function<void()>& child, bool readOutput, const LineTest*
 }
 
 }  // namespace
+
+std::vector<std::string> programCommand(const std::string& path) {
+  // TAVAN_EMULATOR: the emulator and its options, separated by blanks; empty for a native build.
+  std::vector<std::string> command;
+  const std::string emulator = TAVAN_EMULATOR;
+  for (std::size_t start = 0; start < emulator.size();) {
+    const std::size_t end = std::min(emulator.find(' ', start), emulator.size());
+    if (end > start) command.push_back(emulator.substr(start, end - start));
+    start = end + 1;
+  }
+  command.push_back(path);
+  return command;
+}
 
 std::vector<std::string> Outcome::lines() const {
   std::vector<std::string> result;

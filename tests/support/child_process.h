@@ -24,6 +24,12 @@ struct Outcome {
   }
 };
 
+// The command that runs the program at path: for a cross build under the build's emulator
+// with its options (CMake's CMAKE_CROSSCOMPILING_EMULATOR), otherwise the program itself. A
+// test that runs under the emulator starts its children through the build machine's kernel,
+// which runs only the emulator natively.
+std::vector<std::string> programCommand(const std::string& path);
+
 // Runs argv (the program's path first) to its end. readOutput false: stdout has no reader from
 // the start.
 Outcome runToEnd(const std::vector<std::string>& argv, bool readOutput = true);

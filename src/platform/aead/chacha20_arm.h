@@ -2,12 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// ChaCha20 blocks in hand-written 32-bit ARM code (chacha20_arm.cpp), for ARMv7 and later in
-// little-endian order, where word loads and stores may be unaligned.
-// Defining TAVAN_AEAD_PORTABLE leaves it out, so that the portable C++ can be tested here too.
-#if defined(__arm__) && defined(__ARMEL__) && defined(__ARM_ARCH) && __ARM_ARCH >= 7 && \
-    !defined(__aarch64__) && !defined(TAVAN_AEAD_PORTABLE)
-#define TAVAN_CHACHA20_ARM 1
+// ChaCha20 blocks in hand-written 32-bit ARM code (chacha20_arm.cpp); backend.h says where.
+#include "platform/aead/backend.h"
+
+#if defined(TAVAN_CHACHA20_ARM)
 
 namespace tavan::aead {
 

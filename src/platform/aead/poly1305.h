@@ -2,10 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/aead/backend.h"
+
 namespace tavan::aead {
 
-// Poly1305 (RFC 8439) in plain integer arithmetic: 64-bit limbs with 128-bit products where
-// the compiler has them, 32-bit words with 32x32-bit products on 32-bit targets.
+// Poly1305 (RFC 8439) in plain integer arithmetic: 64-bit limbs (poly1305_limbs64.cpp) or
+// 32-bit words (poly1305_words32.cpp), as backend.h picks; the block loop may be hand-written
+// for the target (poly1305_x86_64.cpp, poly1305_arm.cpp).
 class Poly1305 {
  public:
   // key: r (clamped here) and then s, 32 bytes, used for one message only.
@@ -19,7 +22,7 @@ class Poly1305 {
  private:
   void blocks(const std::uint8_t* data, std::size_t count);
 
-#if defined(__SIZEOF_INT128__)
+#if defined(TAVAN_POLY1305_LIMBS64)
   std::uint64_t r0_, r1_, h0_ = 0, h1_ = 0, h2_ = 0;
 #else
   std::uint32_t r_[4], h_[5] = {};

@@ -4,6 +4,8 @@
 // (h4 * s fits a word) without separate additions.
 #include "platform/aead/poly1305_arm.h"
 
+#include "platform/aead/poly1305.h"
+
 #if defined(TAVAN_POLY1305_ARM)
 
 #if defined(__thumb2__)
@@ -110,5 +112,13 @@ tavan_poly1305_blocks_arm:
   .size tavan_poly1305_blocks_arm, . - tavan_poly1305_blocks_arm
   .popsection
 )");
+
+namespace tavan::aead {
+
+void Poly1305::blocks(const std::uint8_t* data, std::size_t count) {
+  if (count > 0) tavan_poly1305_blocks_arm(h_, r_, data, count);
+}
+
+}  // namespace tavan::aead
 
 #endif

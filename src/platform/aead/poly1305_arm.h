@@ -2,12 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Poly1305 blocks in hand-written 32-bit ARM code (poly1305_arm.cpp), for ARMv7 and later in
-// little-endian order, where word loads may be unaligned.
-// Defining TAVAN_AEAD_PORTABLE leaves it out, so that the portable C++ can be tested here too.
-#if defined(__arm__) && defined(__ARMEL__) && defined(__ARM_ARCH) && __ARM_ARCH >= 7 && \
-    !defined(__aarch64__) && !defined(TAVAN_AEAD_PORTABLE)
-#define TAVAN_POLY1305_ARM 1
+// Poly1305 blocks in hand-written 32-bit ARM code (poly1305_arm.cpp); backend.h says where.
+#include "platform/aead/backend.h"
+
+#if defined(TAVAN_POLY1305_ARM)
 
 // Absorbs `count` (at least 1) 16-byte blocks, each with the 2^128 bit set, into the
 // accumulator h (four words and a top word) with the clamped r (four words).

@@ -1,39 +1,101 @@
 #include "platform/tls/certificate.h"
 
-#include <openssl/asn1.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
+#include <initializer_list>
 
 namespace tavan::tls {
 namespace {
 
-std::time_t toTime(Nanos ns) {
-  // Whole seconds, rounding towards the past.
-  Nanos s = ns / 1'000'000'000;
-  if (ns % 1'000'000'000 < 0) --s;
-  return static_cast<std::time_t>(s);
+// The certificate is one fixed template, so it is written here field by field in DER rather
+// than built through libcrypto's X.509 objects: each byte is in plain sight, and the times
+// need no time_t, which has 32 bits on armhf.
+
+using Der = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t integer = 0x02, bitString = 0x03, octetString = 0x04, objectId = 0x06,
+                       utf8String = 0x0c, utcTime = 0x17, generalizedTime = 0x18, sequence = 0x30,
+                       set = 0x31;
+constexpr std::uint8_t explicit0 = 0xa0, explicit3 = 0xa3, dnsName = 0x82;
+
+constexpr std::uint8_t oidCommonName[] = {0x55, 0x04, 0x03};
+constexpr std::uint8_t oidSubjectAltName[] = {0x55, 0x1d, 0x11};
+constexpr std::uint8_t oidEcdsaWithSha256[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x04, 0x03, 0x02};
+constexpr std::uint8_t oidEcPublicKey[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x02, 0x01};
+constexpr std::uint8_t oidPrime256v1[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01, 0x07};
+constexpr std::uint8_t bench[] = {'b', 'e', 'n', 'c', 'h'};
+
+// One element: the tag, the length in the shortest form, and the parts one after another.
+Der tlv(std::uint8_t tag, std::initializer_list<Bytes> parts) {
+  std::size_t n = 0;
+  for (Bytes p : parts) n += p.size();
+  Der out{tag};
+  if (n < 0x80) {
+    out.push_back(static_cast<std::uint8_t>(n));
+  } else {
+    int width = 0;
+    for (std::size_t rest = n; rest > 0; rest >>= 8) ++width;
+    out.push_back(static_cast<std::uint8_t>(0x80 | width));
+    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  }
+  for (Bytes p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
 }
 
-bool addDnsName(X509* x, const char* name) {
-  GENERAL_NAMES* names = GENERAL_NAMES_new();
-  GENERAL_NAME* gn = GENERAL_NAME_new();
-  ASN1_IA5STRING* ia5 = ASN1_IA5STRING_new();
-  bool ok = names && gn && ia5 && ASN1_STRING_set(ia5, name, -1) == 1;
-  if (ok) {
-    GENERAL_NAME_set0_value(gn, GEN_DNS, ia5);
-    ia5 = nullptr;
-    ok = sk_GENERAL_NAME_push(names, gn) > 0;
-    if (ok) gn = nullptr;
+// A BIT STRING of whole bytes: no unused bits.
+Der bits(Bytes content) {
+  constexpr std::uint8_t noUnusedBits[] = {0};
+  return tlv(bitString, {noUnusedBits, content});
+}
+
+// RFC 5280's choice of time: UTCTime for the years 1950 to 2049, GeneralizedTime otherwise;
+// seconds, in UTC, rounded towards the past. 64-bit nanoseconds reach from 1677 to 2262, so
+// four digits always hold the year.
+Der timeField(Nanos ns) {
+  std::int64_t seconds = ns / 1'000'000'000;
+  if (ns % 1'000'000'000 < 0) --seconds;
+  std::int64_t days = seconds / 86400, ofDay = seconds % 86400;
+  if (ofDay < 0) {
+    ofDay += 86400;
+    --days;
   }
-  ok = ok && X509_add1_ext_i2d(x, NID_subject_alt_name, names, 0, X509V3_ADD_DEFAULT) == 1;
-  ASN1_IA5STRING_free(ia5);
-  GENERAL_NAME_free(gn);
-  GENERAL_NAMES_free(names);
-  return ok;
+  // The civil date of a count of days since 1970-01-01 (proleptic Gregorian calendar), by eras
+  // of 400 years counted from 0000-03-01.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2);
+
+  const bool utc = year >= 1950 && year < 2050;
+  char text[16];
+  const int n = std::snprintf(text, sizeof text, "%0*d%02d%02d%02d%02d%02dZ", utc ? 2 : 4,
+                              static_cast<int>(utc ? year % 100 : year), month, day,
+                              static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60),
+                              static_cast<int>(ofDay % 60));
+  return tlv(utc ? utcTime : generalizedTime,
+             {Bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(n))});
+}
+
+// The public key as RFC 5480 puts it: id-ecPublicKey on secp256r1, the uncompressed point.
+std::optional<Der> publicKeyInfo(const EcdsaKey& key) {
+  std::uint8_t point[65];
+  std::size_t n = 0;
+  if (EVP_PKEY_get_octet_string_param(key.pkey(), OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point,
+                                      &n) != 1 ||
+      n != sizeof point || point[0] != 0x04)
+    return std::nullopt;
+  return tlv(sequence,
+             {tlv(sequence, {tlv(objectId, {oidEcPublicKey}), tlv(objectId, {oidPrime256v1})}),
+              bits(point)});
 }
 
 // One DER element of the expected tag; its contents in out.
@@ -75,10 +137,6 @@ bool skipElement(Reader& r, std::uint8_t tag) {
   return element(r, tag, ignored);
 }
 
-constexpr std::uint8_t sequence = 0x30;
-constexpr std::uint8_t oidEcPublicKey[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x02, 0x01};
-constexpr std::uint8_t oidPrime256v1[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01, 0x07};
-
 bool oidIs(Reader& r, Bytes expected) {
   Reader oid;
   return element(r, 0x06, oid) && std::ranges::equal(oid.rest(), expected);
@@ -88,30 +146,26 @@ bool oidIs(Reader& r, Bytes expected) {
 
 std::optional<std::vector<std::uint8_t>> makeCertificate(const EcdsaKey& key, Nanos notBefore,
                                                          Nanos notAfter) {
-  initCrypto();
-  X509* x = X509_new();
-  if (!x) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> result;
-  X509_NAME* name = X509_get_subject_name(x);
-  const unsigned char cn[] = "bench";
-  bool ok = X509_set_version(x, X509_VERSION_3) == 1 &&
-            ASN1_INTEGER_set(X509_get_serialNumber(x), 1) == 1 &&
-            X509_NAME_add_entry_by_NID(name, NID_commonName, MBSTRING_ASC, cn, -1, -1, 0) == 1 &&
-            X509_set_issuer_name(x, name) == 1 &&
-            ASN1_TIME_set(X509_getm_notBefore(x), toTime(notBefore)) != nullptr &&
-            ASN1_TIME_set(X509_getm_notAfter(x), toTime(notAfter)) != nullptr &&
-            X509_set_pubkey(x, key.pkey()) == 1 && addDnsName(x, "bench") &&
-            X509_sign(x, key.pkey(), EVP_sha256()) > 0;
-  if (ok) {
-    const int n = i2d_X509(x, nullptr);
-    if (n > 0) {
-      std::vector<std::uint8_t> der(static_cast<std::size_t>(n));
-      unsigned char* p = der.data();
-      if (i2d_X509(x, &p) == n) result = std::move(der);
-    }
-  }
-  X509_free(x);
-  return result;
+  const auto spki = publicKeyInfo(key);
+  if (!spki) return std::nullopt;
+
+  constexpr std::uint8_t version3[] = {0x02, 0x01, 0x02}, serial1[] = {0x01};
+  const Der algorithm = tlv(sequence, {tlv(objectId, {oidEcdsaWithSha256})});
+  const Der name =
+      tlv(sequence,
+          {tlv(set, {tlv(sequence, {tlv(objectId, {oidCommonName}), tlv(utf8String, {bench})})})});
+  // One extension, not critical (the default, so the flag is left out): the DNS name.
+  const Der altName = tlv(sequence, {tlv(objectId, {oidSubjectAltName}),
+                                     tlv(octetString, {tlv(sequence, {tlv(dnsName, {bench})})})});
+  const Der tbs = tlv(sequence, {tlv(explicit0, {version3}), tlv(integer, {serial1}), algorithm,
+                                 name, tlv(sequence, {timeField(notBefore), timeField(notAfter)}),
+                                 name, *spki, tlv(explicit3, {tlv(sequence, {altName})})});
+
+  std::uint8_t digest[32];
+  Hash::digest(HashKind::sha256, tbs, digest);
+  std::vector<std::uint8_t> signature;
+  if (!key.sign(digest, signature)) return std::nullopt;
+  return tlv(sequence, {tbs, algorithm, bits(signature)});
 }
 
 std::optional<Bytes> certificateP256Point(Bytes der) {

@@ -1,0 +1,7 @@
+# Cross build for 64-bit ARM (arm64: ARMv8-A) with Debian's cross toolchain.
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(TAVAN_TRIPLET aarch64-linux-gnu)
+set(TAVAN_ARCH_FLAGS "")
+set(TAVAN_EMULATOR qemu-aarch64-static)
+set(TAVAN_OPENSSL_ROOT "")
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
