@@ -66,6 +66,17 @@ void expectReport(const Outcome& run, const std::vector<std::string>& tail) {
   EXPECT_EQ(run.out.back(), '\n');
 }
 
+// A run without faults: exit 0, nothing on stderr, every block, and real copy and handshake
+// figures.
+void expectCompleteReport(const Outcome& run) {
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(run.err, "");
+  const std::string positive = R"( +[1-9]\d* Mbit/s   \( *\d+\.\d MB/s\))";
+  expectReport(run, measuredPart("  düz soket           " + positive + "\n" +
+                                     "  aradan geçirme      " + positive + "\n",
+                                 R"( +[1-9]\d* el sıkışma/s)"));
+}
+
 // One full run without faults, shared by the tests that need one.
 const Outcome& normalRun() {
   static const Outcome run = runToEnd(binaryCommand());
@@ -75,12 +86,7 @@ const Outcome& normalRun() {
 TEST(Report, FullRunHasEveryBlockInOrderAndExitsZero) {
   const Outcome& run = normalRun();
   ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  EXPECT_EQ(run.err, "");
-  const std::string positive = R"( +[1-9]\d* Mbit/s   \( *\d+\.\d MB/s\))";
-  expectReport(run, measuredPart("  düz soket           " + positive + "\n" +
-                                     "  aradan geçirme      " + positive + "\n",
-                                 R"( +[1-9]\d* el sıkışma/s)"));
+  expectCompleteReport(run);
   // Every sealing figure is a real one.
   for (const std::string& line : run.lines()) {
     if (line.find("GCM") != std::string::npos || line.find("Poly1305") != std::string::npos) {
@@ -172,12 +178,7 @@ TEST(Report, WithoutGetrandomTheFullReportComesFromDevUrandom) {
   if (run.err.starts_with("without_getrandom: seccomp:"))
     GTEST_SKIP() << "no seccomp filter here: " << run.err;
   ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
-  EXPECT_EQ(run.err, "");
-  const std::string positive = R"( +[1-9]\d* Mbit/s   \( *\d+\.\d MB/s\))";
-  expectReport(run, measuredPart("  düz soket           " + positive + "\n" +
-                                     "  aradan geçirme      " + positive + "\n",
-                                 R"( +[1-9]\d* el sıkışma/s)"));
+  expectCompleteReport(run);
 }
 
 // The system stops delivering random bytes partway: at the first draw for the server key (the

@@ -195,8 +195,12 @@ bool parseClientHello(Bytes body, ClientHello& out, Alert& why) {
   return true;
 }
 
-void writeServerHello(std::vector<std::uint8_t>& out, Bytes random, Bytes sessionId,
-                      std::uint16_t suite, const KeyShareEntry& share) {
+namespace {
+
+// A ServerHello and a HelloRetryRequest differ only in their random and in their key_share,
+// which in a retry names the group alone (shareData null).
+void writeServerHelloShape(std::vector<std::uint8_t>& out, Bytes random, Bytes sessionId,
+                           std::uint16_t suite, std::uint16_t group, const Bytes* shareData) {
   const Writer::Block message = openMessage(out, HandshakeType::serverHello);
   Writer w(out);
   writeHelloStart(w, random, sessionId);
@@ -207,31 +211,28 @@ void writeServerHello(std::vector<std::uint8_t>& out, Bytes random, Bytes sessio
   w.u16(tls13);
   w.close(e);
   e = openExtension(w, ext::keyShare);
-  w.u16(share.group);
-  const Writer::Block data = w.open(2);
-  w.bytes(share.data);
-  w.close(data);
+  w.u16(group);
+  if (shareData) {
+    const Writer::Block data = w.open(2);
+    w.bytes(*shareData);
+    w.close(data);
+  }
   w.close(e);
   w.close(extensions);
   closeMessage(out, message);
 }
 
+}  // namespace
+
+void writeServerHello(std::vector<std::uint8_t>& out, Bytes random, Bytes sessionId,
+                      std::uint16_t suite, const KeyShareEntry& share) {
+  writeServerHelloShape(out, random, sessionId, suite, share.group, &share.data);
+}
+
 void writeRetryRequest(std::vector<std::uint8_t>& out, Bytes sessionId, std::uint16_t suite,
                        std::uint16_t group) {
-  const Writer::Block message = openMessage(out, HandshakeType::serverHello);
-  Writer w(out);
-  writeHelloStart(w, Bytes(retryRandom, sizeof retryRandom), sessionId);
-  w.u16(suite);
-  w.u8(0);
-  const Writer::Block extensions = w.open(2);
-  Writer::Block e = openExtension(w, ext::supportedVersions);
-  w.u16(tls13);
-  w.close(e);
-  e = openExtension(w, ext::keyShare);
-  w.u16(group);
-  w.close(e);
-  w.close(extensions);
-  closeMessage(out, message);
+  writeServerHelloShape(out, Bytes(retryRandom, sizeof retryRandom), sessionId, suite, group,
+                        nullptr);
 }
 
 bool parseServerHello(Bytes body, ServerHello& out, Alert& why) {
