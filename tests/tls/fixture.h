@@ -26,6 +26,12 @@ inline Identity makeIdentity() {
   return {std::move(*key), std::move(*cert)};
 }
 
+// One identity for the whole test program, for the tests that need no fresh one.
+inline const Identity& identity() {
+  static const Identity id = makeIdentity();
+  return id;
+}
+
 // Moves everything each side has to send to the other until neither has anything left.
 inline void pump(Session& a, Session& b) {
   for (int rounds = 0; rounds < 16; ++rounds) {

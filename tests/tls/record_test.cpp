@@ -19,13 +19,9 @@ static void PrintTo(Alert alert, std::ostream* os) { *os << "alert " << static_c
 namespace {
 
 using testing::Identity;
+using testing::identity;
 using testing::pump;
 using testing::splitRecords;
-
-const Identity& identity() {
-  static const Identity id = testing::makeIdentity();
-  return id;
-}
 
 // Both halves, in memory, with nothing exchanged yet.
 struct Halves {

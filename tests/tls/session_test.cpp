@@ -17,13 +17,9 @@ namespace tavan::tls {
 namespace {
 
 using testing::Identity;
+using testing::identity;
 using testing::pump;
 using testing::splitRecords;
-
-const Identity& identity() {
-  static const Identity id = testing::makeIdentity();
-  return id;
-}
 
 const ServerConfig& serverConfig() { return identity(); }
 const ClientConfig& clientConfig() {
