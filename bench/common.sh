@@ -35,4 +35,79 @@ build() {
   rm -f "$log"
 }
 
+# median VALUE...: the middle one (of an even count, the lower middle).
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# The copying peers, for the scripts that measure beside them (copy.sh, spread.sh). startPeers
+# makes $work, a scratch folder, and starts a HAProxy splice relay (mode tcp, nbthread 1) from
+# 127.0.0.1:$front to 127.0.0.1:$back; both go when the script ends. A peer that hangs must not
+# hold the benchmark for ever: each runs under $bounded.
+bounded=(timeout 60 "${pin[@]}")
+peerPids=()
+stopPeers() {
+  for pid in "${peerPids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+freePort() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# Waits until something listens on port $1, without connecting (a connection would count as
+# the one-off iperf3 server's test).
+waitForListener() {
+  for _ in $(seq 200); do
+    [[ -n $(ss -Hltn "sport = :$1") ]] && return 0
+    sleep 0.05
+  done
+  echo "nothing listens on port $1" >&2
+  return 1
+}
+startPeers() {
+  work=$(mktemp -d)
+  trap stopPeers EXIT
+  front=$(freePort)
+  back=$(freePort)
+  cat >"$work/haproxy.cfg" <<CFG
+global
+  nbthread 1
+defaults
+  mode tcp
+  option splice-request
+  option splice-response
+  timeout connect 5s
+  timeout client 30s
+  timeout server 30s
+frontend relay
+  bind 127.0.0.1:$front
+  default_backend sink
+backend sink
+  server iperf3 127.0.0.1:$back
+CFG
+  timeout 3600 "${pin[@]}" haproxy -db -f "$work/haproxy.cfg" >/dev/null 2>&1 &
+  peerPids+=($!)
+  waitForListener "$front"
+}
+# iperf HOW: Mbit/s that an iperf3 client sent in 3 s of 64 KiB writes, straight to its server
+# (HOW = direct) or through the HAProxy relay (HOW = relayed).
+iperf() {
+  local to from
+  if [ "$1" = relayed ]; then
+    to=$front from=$back
+  else
+    to=$(freePort) from=$to
+  fi
+  for _ in 1 2 3; do
+    "${bounded[@]}" iperf3 -s -1 -B 127.0.0.1 -p "$from" >/dev/null 2>&1 &
+    local server=$!
+    waitForListener "$from"
+    "${bounded[@]}" iperf3 -c 127.0.0.1 -p "$to" -l 64K -t 3 -J >"$work/iperf.json" || true
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    if python3 -c 'import json, sys; print(round(json.load(open(sys.argv[1]))["end"]["sum_sent"]["bits_per_second"] / 1e6))' "$work/iperf.json" 2>/dev/null; then
+      return 0
+    fi
+  done
+  echo "iperf3 failed three times" >&2
+  return 1
+}
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), pinned to processor $cpu"

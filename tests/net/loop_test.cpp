@@ -1,11 +1,13 @@
 // Tasks on the one loop: starting, handing values back, going on across drives, waking accepts.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "platform/net/wait.h"
 #include "support/child_process.h"
 #include "support/net.h"
 
@@ -181,6 +183,62 @@ TEST(Loop, AFailedWaitForEventsEndsEveryWaitingOperationWithItsError) {
   EXPECT_TRUE(run.value.epollFound);
   EXPECT_TRUE(run.value.readNamesIt) << run.out;
   EXPECT_TRUE(run.value.acceptNamesIt) << run.out;
+}
+
+// Both ends of a local stream socket pair as connections; `held` bytes already wait at the far
+// end, so that reads there never have to wait.
+ConnPair localPair(std::size_t held) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return {};
+  const int room = 1 << 20;  // the kernel may grant less; the pair is checked below
+  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  const std::string bytes(held, 'x');
+  std::size_t sent = 0;
+  while (sent < held) {
+    const ssize_t n = send(fds[0], bytes.data() + sent, held - sent, 0);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  const sockaddr_in none{};
+  Result<net::Conn> near = net::Conn::adopt(fds[0], none, "test");
+  Result<net::Conn> far = net::Conn::adopt(fds[1], none, "test");
+  if (!near || !far || sent != held) return {};
+  return ConnPair{std::move(*near), std::move(*far)};
+}
+
+Co<void> noteWhenWoken(net::Conn& conn, const std::size_t& drained, std::size_t& seen) {
+  std::uint8_t buf[16];
+  co_await conn.read(buf);
+  seen = drained;
+}
+
+Co<void> wakeThenDrain(net::Conn& wake, net::Conn& from, std::size_t& drained) {
+  const std::uint8_t one = 1;
+  co_await wake.writeAll({&one, 1});
+  std::uint8_t buf[8192];
+  for (;;) {
+    const net::IoResult got = co_await from.read(buf);
+    if (!got.ok() || got.bytes == 0) break;
+    drained += got.bytes;
+  }
+}
+
+// A task whose reads never wait does not keep the processor until its stream is dry: once it
+// has had its turn, a task that the kernel woke meanwhile runs, and then the first goes on.
+TEST(Loop, ATaskThatNeverWaitsGivesWayAfterItsTurn) {
+  const std::size_t held = 5 * net::detail::turnBudget / 2;
+  ConnPair wake = localPair(0);
+  ConnPair full = localPair(held);
+  ASSERT_TRUE(wake.near.isOpen() && full.near.isOpen()) << "no local socket pair holds " << held;
+  full.near.close();  // the far end reads what is held, then the end of the stream
+  std::size_t drained = 0, seen = 0;
+  net::spawn(noteWhenWoken(wake.far, drained, seen));
+  net::spawn(wakeThenDrain(wake.near, full.far, drained));
+  net::runAll();
+  EXPECT_EQ(drained, held);
+  // The read that spent the turn has its bytes but has not handed them back yet.
+  EXPECT_GT(seen, net::detail::turnBudget / 2);
+  EXPECT_LT(seen, held) << "the woken task waited until the stream was drained";
 }
 
 }  // namespace

@@ -61,12 +61,19 @@ bool ReadOp::await_ready() {
     wait_.end = Wait::End::closed;
     return true;
   }
-  return attempt();
+  if (!attempt()) return false;
+  detail::moved(result_.bytes);
+  givingWay_ = detail::turnSpent();
+  return !givingWay_;
 }
 
 bool ReadOp::retry(Wait& wait) { return static_cast<ReadOp*>(wait.op)->attempt(); }
 
 bool ReadOp::await_suspend(std::coroutine_handle<> h) {
+  if (givingWay_) {
+    detail::giveWay(h);
+    return true;
+  }
   wait_.op = this;
   wait_.retry = &ReadOp::retry;
   return detail::suspend(wait_, s_->watched, false, true, h);
@@ -100,7 +107,10 @@ bool WriteOp::await_ready() {
     wait_.end = Wait::End::closed;
     return true;
   }
-  return attempt();
+  if (!attempt()) return false;
+  detail::moved(result_.bytes);
+  givingWay_ = detail::turnSpent();
+  return !givingWay_;
 }
 
 bool WriteOp::retry(Wait& wait) {
@@ -112,6 +122,10 @@ bool WriteOp::retry(Wait& wait) {
 }
 
 bool WriteOp::await_suspend(std::coroutine_handle<> h) {
+  if (givingWay_) {
+    detail::giveWay(h);
+    return true;
+  }
   wait_.op = this;
   wait_.retry = &WriteOp::retry;
   return detail::suspend(wait_, s_->watched, true, true, h);

@@ -55,6 +55,7 @@ class ReadOp {
   detail::ConnState* s_;
   std::span<std::uint8_t> buffer_;
   IoResult result_;
+  bool givingWay_ = false;  // finished at once, but the task's turn is spent
 };
 
 // `co_await conn.writeAll(data)`: hands all of data to the kernel in as many system calls as it
@@ -75,6 +76,7 @@ class WriteOp {
   detail::ConnState* s_;
   std::span<const std::uint8_t> data_;
   IoResult result_;
+  bool givingWay_ = false;
 };
 
 // A non-blocking, close-on-exec TCP connection with TCP_NODELAY, registered with the loop.

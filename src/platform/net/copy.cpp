@@ -110,7 +110,9 @@ Co<CopyResult> spliceCopy(Conn& from, Conn& to) {
       }
       pipe->held -= static_cast<std::size_t>(m);
       copied.bytes += m;
+      detail::moved(static_cast<std::size_t>(m));
     }
+    co_await detail::TurnEnd{};
   }
   co_return copied;  // the pipe goes with the frame, both ends closed
 }

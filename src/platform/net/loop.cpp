@@ -26,6 +26,7 @@ class Loop {
     installSignalHandling();
     ready_.reserve(64);
     running_.reserve(64);
+    deferred_.reserve(64);
   }
 
   int epollFd() {
@@ -34,6 +35,9 @@ class Loop {
   }
 
   void schedule(std::coroutine_handle<> h) { ready_.push_back(h); }
+  void defer(std::coroutine_handle<> h) { deferred_.push_back(h); }
+  void moved(std::size_t bytes) { turnBytes_ += bytes; }
+  bool turnSpent() const { return turnBytes_ >= turnBudget; }
 
   // In deadline order: from the end backwards past every later deadline, which for waits of
   // one length is none.
@@ -87,17 +91,27 @@ class Loop {
       if (root ? root.done() : tasks_ == 0) return;
       if (!ready_.empty()) {
         running_.swap(ready_);
-        for (std::coroutine_handle<> h : running_) h.resume();
+        for (std::coroutine_handle<> h : running_) {
+          turnBytes_ = 0;
+          h.resume();
+        }
         running_.clear();
         continue;
       }
-      poll();
+      if (!deferred_.empty()) {
+        // Whatever the kernel has made ready since goes first, the tasks that gave way after.
+        poll(true);
+        ready_.insert(ready_.end(), deferred_.begin(), deferred_.end());
+        deferred_.clear();
+        continue;
+      }
+      poll(false);
     }
   }
 
-  void poll() {
-    int timeoutMs = -1;
-    if (head_) {
+  void poll(bool noWait) {
+    int timeoutMs = noWait ? 0 : -1;
+    if (head_ && !noWait) {
       const Nanos left = head_->deadline - now();
       timeoutMs = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
     }
@@ -144,7 +158,8 @@ class Loop {
 
  private:
   int epfd_ = -1;
-  std::vector<std::coroutine_handle<>> ready_, running_;
+  std::vector<std::coroutine_handle<>> ready_, running_, deferred_;
+  std::size_t turnBytes_ = 0;  // moved by the running task since the loop resumed it
   Wait* head_ = nullptr;
   Wait* tail_ = nullptr;
   Watched* watched_ = nullptr;
@@ -158,6 +173,9 @@ Loop& loop() {
 }  // namespace
 
 void schedule(std::coroutine_handle<> h) { loop().schedule(h); }
+void moved(std::size_t bytes) { loop().moved(bytes); }
+bool turnSpent() { return loop().turnSpent(); }
+void giveWay(std::coroutine_handle<> h) { loop().defer(h); }
 void drive(std::coroutine_handle<> root) { loop().drive(root); }
 void taskStarted() { ++loop().tasks_; }
 void taskEnded() { --loop().tasks_; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 
 #include "platform/clock.h"
 
@@ -49,5 +50,24 @@ bool suspend(Wait& wait, Watched& w, bool writing, bool bounded, std::coroutine_
 void progressed(Wait& wait);
 // The error number of the loop's failed epoll_wait, for waits that ended with End::failed.
 int loopError();
+
+// Turns. A task whose operations never have to wait would keep the processor until the kernel
+// refuses it more: a writer would fill every buffer on its path before its readers run, and
+// the bytes would go cold in between. So a task that has moved turnBudget bytes since the
+// loop resumed it gives way: it goes to the back of the queue, behind every task that the
+// kernel has made ready meanwhile, and goes on at its next turn.
+constexpr std::size_t turnBudget = 65536;
+// The running task moved bytes; true when its turn is spent.
+void moved(std::size_t bytes);
+bool turnSpent();
+// Queues h, which gave way, for its next turn.
+void giveWay(std::coroutine_handle<> h);
+
+// `co_await TurnEnd{}`: gives way if the running task's turn is spent, else goes straight on.
+struct TurnEnd {
+  bool await_ready() { return !turnSpent(); }
+  void await_suspend(std::coroutine_handle<> h) { giveWay(h); }
+  void await_resume() {}
+};
 
 }  // namespace tavan::net::detail

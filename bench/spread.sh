@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# How far each figure of the whole report moves from run to run, beside how far the copying
+# peers move: the program runs N times, each run followed by iperf3 over loopback and iperf3
+# through a HAProxy splice relay, all pinned to one processor:
+#   bench/spread.sh [N]    (N: default $RUNS, else 5; other settings: bench/common.sh)
+# Spread is (max - min) / median.
+source "$(dirname "$0")/common.sh"
+runs=${1:-${RUNS:-5}}
+build "$native" tavanmetre
+startPeers
+
+labels=("AES-128-GCM" "AES-256-GCM" "ChaCha20-Poly1305" "düz soket" "aradan geçirme"
+  "TLS 1.3 + P-256" "iperf3" "HAProxy relay")
+declare -A seen
+for run in $(seq "$runs"); do
+  timeout 120 "${pin[@]}" "$native/tavanmetre" >"$work/report"
+  for label in "${labels[@]:0:6}"; do
+    # "  <label padded to 20> <figure> Mbit/s ..." or "... el sıkışma/s"
+    figure=$(awk -v label="$label" 'index($0, "  " label " ") == 1 {
+      rest = substr($0, length(label) + 3); split(rest, f, " "); print f[1] }' "$work/report")
+    seen[$label]+="${figure:-0} "
+  done
+  seen[iperf3]+="$(iperf direct) "
+  seen["HAProxy relay"]+="$(iperf relayed) "
+  echo "run $run of $runs done" >&2
+done
+
+printf '%-20s %-44s %8s %7s\n' "figure" "runs (Mbit/s; handshakes/s)" "median" "spread"
+for label in "${labels[@]}"; do
+  read -ra values <<<"${seen[$label]}"
+  m=$(median "${values[@]}")
+  printf '%s\n' "${values[@]}" | LC_ALL=C awk -v label="$label" -v m="$m" -v all="${values[*]}" '
+    NR == 1 || $1 < lo { lo = $1 }
+    NR == 1 || $1 > hi { hi = $1 }
+    END {
+      spread = m > 0 ? 100 * (hi - lo) / m : 0
+      # Field widths count characters: pad the label by hand, awk counts bytes.
+      pad = 20 - length(label) + gsub(/[\200-\277]/, "&", label)
+      printf "%s%*s %-44s %8s %6.1f%%\n", label, pad, "", all, m, spread
+    }'
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
