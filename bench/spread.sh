@@ -3,7 +3,10 @@
 # peers move: the program runs N times, each run followed by iperf3 over loopback and iperf3
 # through a HAProxy splice relay, all pinned to one processor:
 #   bench/spread.sh [N]    (N: default $RUNS, else 5; other settings: bench/common.sh)
-# Spread is (max - min) / median.
+# Spread is (max - min) / median. The host's own state moves every copying figure at once, ours
+# and the peers' alike, so the last two lines divide each of our copy figures by the peer's of
+# the same run: a figure that moved on its own, ours or the peer's, shows there; one that
+# moved with the machine does not.
 source "$(dirname "$0")/common.sh"
 runs=${1:-${RUNS:-5}}
 build "$native" tavanmetre
@@ -24,6 +27,18 @@ for run in $(seq "$runs"); do
   seen["HAProxy relay"]+="$(iperf relayed) "
   echo "run $run of $runs done" >&2
 done
+
+# ratio A B: A's figure over B's, run by run.
+ratio() {
+  read -ra a <<<"${seen[$1]}"
+  read -ra b <<<"${seen[$2]}"
+  for i in "${!a[@]}"; do
+    LC_ALL=C awk -v a="${a[$i]}" -v b="${b[$i]}" 'BEGIN { printf "%.3f ", (b > 0 ? a / b : 0) }'
+  done
+}
+seen["düz / iperf3"]=$(ratio "düz soket" iperf3)
+seen["aradan / HAProxy"]=$(ratio "aradan geçirme" "HAProxy relay")
+labels+=("düz / iperf3" "aradan / HAProxy")
 
 printf '%-20s %-44s %8s %7s\n' "figure" "runs (Mbit/s; handshakes/s)" "median" "spread"
 for label in "${labels[@]}"; do

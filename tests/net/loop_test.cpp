@@ -241,5 +241,42 @@ TEST(Loop, ATaskThatNeverWaitsGivesWayAfterItsTurn) {
   EXPECT_LT(seen, held) << "the woken task waited until the stream was drained";
 }
 
+Co<void> waitThenDrain(net::Conn& from, net::Conn& wake, std::size_t& drained) {
+  std::uint8_t buf[8192];
+  for (bool first = true;; first = false) {
+    const net::IoResult got = co_await from.read(buf);
+    if (!got.ok() || got.bytes == 0) break;
+    drained += got.bytes;
+    if (first) {
+      const std::uint8_t one = 1;
+      co_await wake.writeAll({&one, 1});
+    }
+  }
+}
+
+Co<void> fill(net::Conn& to, std::size_t bytes) {
+  const std::string data(bytes, 'x');
+  co_await to.writeAll({reinterpret_cast<const std::uint8_t*>(data.data()), bytes});
+  to.close();
+}
+
+// The read that the loop finishes for a woken task is that task's, and counts in its turn; else
+// every woken reader would read one buffer more than its turn, find the stream dry and have to
+// wait again, each time round.
+TEST(Loop, AReadFinishedByTheLoopCountsInTheWokenTasksTurn) {
+  const std::size_t sent = 2 * net::detail::turnBudget;
+  ConnPair wake = localPair(0);
+  ConnPair stream = localPair(0);
+  ASSERT_TRUE(wake.near.isOpen() && stream.near.isOpen());
+  std::size_t drained = 0, seen = 0;
+  net::spawn(noteWhenWoken(wake.far, drained, seen));
+  net::spawn(waitThenDrain(stream.far, wake.near, drained));  // the stream is empty: it waits
+  net::spawn(fill(stream.near, sent));
+  net::runAll();
+  EXPECT_EQ(drained, sent);
+  EXPECT_GT(seen, 0u);
+  EXPECT_LT(seen, net::detail::turnBudget) << "the woken task's turn went past its budget";
+}
+
 }  // namespace
 }  // namespace tavan::test

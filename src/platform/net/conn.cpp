@@ -80,7 +80,11 @@ bool ReadOp::await_suspend(std::coroutine_handle<> h) {
 }
 
 IoResult ReadOp::await_resume() {
-  if (wait_.end != Wait::End::ready) result_.status = endFailure(wait_.end, "read", s_);
+  if (wait_.end != Wait::End::ready) {
+    result_.status = endFailure(wait_.end, "read", s_);
+  } else if (wait_.handle) {
+    detail::moved(result_.bytes);  // read by the loop's retry, but in this turn's name
+  }
   return std::move(result_);
 }
 
@@ -132,7 +136,11 @@ bool WriteOp::await_suspend(std::coroutine_handle<> h) {
 }
 
 IoResult WriteOp::await_resume() {
-  if (wait_.end != Wait::End::ready) result_.status = endFailure(wait_.end, "write", s_);
+  if (wait_.end != Wait::End::ready) {
+    result_.status = endFailure(wait_.end, "write", s_);
+  } else if (wait_.handle) {
+    detail::moved(result_.bytes);
+  }
   return std::move(result_);
 }
 

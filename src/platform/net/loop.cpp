@@ -80,6 +80,7 @@ class Loop {
   void finish(Wait& wait, Wait::End end) {
     Watched& w = *wait.watched;
     (wait.writing ? w.writer : w.reader) = nullptr;
+    --waiting_;
     unlink(wait);
     wait.end = end;
     schedule(wait.handle);
@@ -100,7 +101,7 @@ class Loop {
       }
       if (!deferred_.empty()) {
         // Whatever the kernel has made ready since goes first, the tasks that gave way after.
-        poll(true);
+        if (waiting_ > 0) poll(true);
         ready_.insert(ready_.end(), deferred_.begin(), deferred_.end());
         deferred_.clear();
         continue;
@@ -153,6 +154,7 @@ class Loop {
   }
 
   std::size_t tasks_ = 0;
+  std::size_t waiting_ = 0;  // suspended waits
   Nanos timeout_ = defaultPeerTimeout;
   int error_ = 0;
 
@@ -208,6 +210,7 @@ bool suspend(Wait& wait, Watched& w, bool writing, bool bounded, std::coroutine_
     return false;
   }
   slot = &wait;
+  ++loop().waiting_;
   wait.handle = h;
   wait.watched = &w;
   wait.writing = writing;
