@@ -25,18 +25,24 @@ net::Co<void> sinkAcceptLoop(net::Listener listener) {
   }
 }
 
+// How the relay task ended, for relay() to read once the pump is done.
+struct RelayEnd {
+  Status dialed;  // the connection to the sink
+  Status copied;  // the relay copy
+};
+
 // Accepts one connection, dials the sink and forwards everything to it; nothing goes back.
-// How the copy ended goes to copyEnded, which relay() reads.
 net::Co<void> relayTask(net::Listener listener, std::string sinkAddress,
-                        std::shared_ptr<Status> copyEnded) {
+                        std::shared_ptr<RelayEnd> end) {
   Result<net::Conn> accepted = co_await listener.accept();
   if (!accepted) co_return;
   Result<net::Conn> sink = co_await net::dial(std::move(sinkAddress));
   if (!sink) {
+    end->dialed = sink.failure();
     accepted->close();
     co_return;
   }
-  *copyEnded = (co_await net::spliceCopy(*accepted, *sink)).status;
+  end->copied = (co_await net::spliceCopy(*accepted, *sink)).status;
   sink->close();
   accepted->close();
 }
@@ -55,15 +61,20 @@ net::Co<Measurement> relayRun(std::string sinkAddress, Nanos duration) {
     co_return neutralCopy;
   }
   if (sinkAddress.empty()) sinkAddress = sinkListener->address();
-  const auto copyEnded = std::make_shared<Status>();
-  net::spawn(relayTask(*relayListener, std::move(sinkAddress), copyEnded));
+  const auto end = std::make_shared<RelayEnd>();
+  net::spawn(relayTask(*relayListener, std::move(sinkAddress), end));
   const Measurement m = co_await pump(relayListener->address(), duration);
   relayListener->close();
   sinkListener->close();
-  // A sink that stopped reading stalls the relay first, which then closes the pump's
-  // connection: the pump ends as if its peer had gone, and the figure is no figure.
-  if (copyEnded->stalled() && !isNeutral(m)) {
-    printLine({"  aktarım durdu:", copyEnded->error()});
+  // Either way the relay closed the pump's connection early: the pump ends as if its peer had
+  // gone, with what the kernel took before, and that figure is no figure. A relay that could
+  // not reach its sink, or whose sink stopped reading, says so.
+  if (!end->dialed && !isNeutral(m)) {
+    printLine({"  bağlanılamadı:", end->dialed.error()});
+    co_return neutralCopy;
+  }
+  if (end->copied.stalled() && !isNeutral(m)) {
+    printLine({"  aktarım durdu:", end->copied.error()});
     co_return neutralCopy;
   }
   co_return m;

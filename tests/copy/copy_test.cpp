@@ -118,14 +118,16 @@ std::string captured(Measure measure, std::string address, Nanos d, Measurement&
   return run.out;
 }
 
-// The peer has gone: the pump ends early and silently, with what it wrote.
-TEST(Copy, RelayThatCannotReachItsSinkEndsThePumpAtItsFirstFailedWrite) {
+// The relay goes at once and the pump ends at its first failed write, with what the kernel took
+// until then: a figure of nothing, so the relay's failure is told and the result is neutral.
+TEST(Copy, RelayThatCannotReachItsSinkGivesItsLineAndTheNeutralResult) {
   constexpr Nanos duration = 5'000'000'000;
+  const std::string sink = closedAddress();
   Measurement m{};
-  const std::string out = captured(&relay, closedAddress(), duration, m);
-  EXPECT_EQ(out, "");
-  EXPECT_GT(m.bytes, 0);  // what was handed over before the relay went
-  EXPECT_LT(m.elapsed, duration / 10);
+  const std::string out = captured(&relay, sink, duration, m);
+  EXPECT_EQ(out, "  bağlanılamadı: dial tcp " + sink + ": connect: connection refused\n");
+  EXPECT_EQ(m.bytes, 1);
+  EXPECT_EQ(m.elapsed, 1'000'000'000);
 }
 
 // A peer that never reads can no longer hang a measurement, nor leave a small figure that looks
