@@ -31,26 +31,15 @@ arm64:
 # targets without hand-written ones use), each device build's tests under qemu-user (armel's
 # under an ARMv5 model) and the armhf binary's boots on a real ARM kernel under qemu-system-arm
 # (tests/kernel), then each fuzzer for a short fixed time.
+TEST_PRESETS = dev asan portable armhf armel arm64
 test:
 	scripts/install-deps test
-	cmake --preset dev
-	cmake --build --preset dev -j$(JOBS)
-	ctest --preset dev
-	cmake --preset asan
-	cmake --build --preset asan -j$(JOBS)
-	ctest --preset asan
-	cmake --preset portable
-	cmake --build --preset portable -j$(JOBS)
-	ctest --preset portable
-	cmake --preset armhf
-	cmake --build --preset armhf -j$(JOBS)
-	ctest --preset armhf
-	cmake --preset armel
-	cmake --build --preset armel -j$(JOBS)
-	ctest --preset armel
-	cmake --preset arm64
-	cmake --build --preset arm64 -j$(JOBS)
-	ctest --preset arm64
+	set -e; for preset in $(TEST_PRESETS); do \
+	  echo "== $$preset"; \
+	  cmake --preset $$preset; \
+	  cmake --build --preset $$preset -j$(JOBS); \
+	  ctest --preset $$preset; \
+	done
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j$(JOBS)
 	scripts/run-fuzzers build/fuzz/fuzzers 20
