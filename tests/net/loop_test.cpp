@@ -212,14 +212,18 @@ Co<void> noteWhenWoken(net::Conn& conn, const std::size_t& drained, std::size_t&
   seen = drained;
 }
 
-Co<void> wakeThenDrain(net::Conn& wake, net::Conn& from, std::size_t& drained) {
-  const std::uint8_t one = 1;
-  co_await wake.writeAll({&one, 1});
+// Reads `from` to its end, counting in drained; right after the first read it wakes the task
+// that waits on the far end of `wake`.
+Co<void> drainWakingAfterFirstRead(net::Conn& from, net::Conn& wake, std::size_t& drained) {
   std::uint8_t buf[8192];
-  for (;;) {
+  for (bool first = true;; first = false) {
     const net::IoResult got = co_await from.read(buf);
     if (!got.ok() || got.bytes == 0) break;
     drained += got.bytes;
+    if (first) {
+      const std::uint8_t one = 1;
+      co_await wake.writeAll({&one, 1});
+    }
   }
 }
 
@@ -233,25 +237,12 @@ TEST(Loop, ATaskThatNeverWaitsGivesWayAfterItsTurn) {
   full.near.close();  // the far end reads what is held, then the end of the stream
   std::size_t drained = 0, seen = 0;
   net::spawn(noteWhenWoken(wake.far, drained, seen));
-  net::spawn(wakeThenDrain(wake.near, full.far, drained));
+  net::spawn(drainWakingAfterFirstRead(full.far, wake.near, drained));
   net::runAll();
   EXPECT_EQ(drained, held);
   // The read that spent the turn has its bytes but has not handed them back yet.
   EXPECT_GT(seen, net::detail::turnBudget / 2);
   EXPECT_LT(seen, held) << "the woken task waited until the stream was drained";
-}
-
-Co<void> waitThenDrain(net::Conn& from, net::Conn& wake, std::size_t& drained) {
-  std::uint8_t buf[8192];
-  for (bool first = true;; first = false) {
-    const net::IoResult got = co_await from.read(buf);
-    if (!got.ok() || got.bytes == 0) break;
-    drained += got.bytes;
-    if (first) {
-      const std::uint8_t one = 1;
-      co_await wake.writeAll({&one, 1});
-    }
-  }
 }
 
 Co<void> fill(net::Conn& to, std::size_t bytes) {
@@ -270,7 +261,7 @@ TEST(Loop, AReadFinishedByTheLoopCountsInTheWokenTasksTurn) {
   ASSERT_TRUE(wake.near.isOpen() && stream.near.isOpen());
   std::size_t drained = 0, seen = 0;
   net::spawn(noteWhenWoken(wake.far, drained, seen));
-  net::spawn(waitThenDrain(stream.far, wake.near, drained));  // the stream is empty: it waits
+  net::spawn(drainWakingAfterFirstRead(stream.far, wake.near, drained));  // empty: it waits
   net::spawn(fill(stream.near, sent));
   net::runAll();
   EXPECT_EQ(drained, sent);
